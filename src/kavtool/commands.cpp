@@ -1,0 +1,15 @@
+// The command table of kavtool. Each area keeps its commands in a file of its own
+// (cmd_*.cpp) and adds them here.
+
+#include "kavtool/commands.h"
+
+namespace kav::tool {
+
+std::span<const Command> commands() {
+  static const Command table[] = {
+      {"set-ext", "PATH EXT", "print PATH with its extension set to EXT", cmdSetExt},
+  };
+  return table;
+}
+
+} // namespace kav::tool

@@ -1,0 +1,106 @@
+#pragma once
+// Everything the core asks of the user and of the operating system goes through
+// this interface, so that the core runs headless: the Qt front end implements it
+// for the editor, ConsolePlatform for kavtool, and the tests use a scripted fake.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kav::platform {
+
+enum class Buttons { Ok, YesNo, YesNoCancel };
+enum class Icon { None, Information, Warning, Error, Question };
+enum class Answer { Ok, Yes, No, Cancel };
+
+// Dialog end codes, as the dialog models and their callers use them.
+inline constexpr int kDialogOk = 1;
+inline constexpr int kDialogCancel = 2;
+
+struct MessageBoxRequest {
+  std::string text;
+  std::string caption; // empty: the system's default caption
+  Buttons buttons = Buttons::Ok;
+  Icon icon = Icon::None;
+};
+
+struct FilePromptRequest {
+  bool save = false; // save prompt (asks before overwriting) or open prompt
+  std::string title; // empty: the default title
+  std::string filterDescription;
+  std::string filterPattern; // e.g. "*.mis"; several separated by ';'
+  std::string startName;     // proposed path or name
+  std::string defaultExtension;
+};
+
+// The logic of one modal dialog: what it shows and what OK writes. The front end
+// finds the widget for it by its resource name.
+class DialogModel {
+ public:
+  virtual ~DialogModel() = default;
+  virtual std::string_view resourceName() const = 0;
+};
+
+struct ProgramRequest {
+  std::string program;           // name or path of the program
+  std::vector<std::string> args; // passed as they stand, never through a shell
+  bool wait = false;             // wait until it ends
+};
+
+using TimerCallback = std::function<void()>;
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Modal message box; answers Ok for Buttons::Ok.
+  virtual Answer messageBox(const MessageBoxRequest& request) = 0;
+  // Open or save file prompt; nothing when the user cancels.
+  virtual std::optional<std::string> filePrompt(const FilePromptRequest& request) = 0;
+  // Runs a modal dialog and returns its end code (kDialogOk, kDialogCancel or the
+  // dialog's own code).
+  virtual int runDialog(DialogModel& model) = 0;
+
+  // Repeating timers, identified by the caller's number; starting an id again
+  // replaces the earlier timer.
+  virtual void startTimer(int id, int periodMs, TimerCallback callback) = 0;
+  virtual void stopTimer(int id) = 0;
+
+  // Starts an outside program; false when it could not be started (or, when
+  // waiting, when it did not end normally).
+  virtual bool startProgram(const ProgramRequest& request) = 0;
+
+  // The per-user settings store (keys like "Software/ZEL/Kavpro/Autosave").
+  virtual std::optional<std::string> readSetting(std::string_view key) = 0;
+  virtual bool writeSetting(std::string_view key, std::string_view value) = 0;
+
+  // Monotonic milliseconds.
+  virtual std::uint64_t tickMs() = 0;
+};
+
+// The process-wide platform. Start-up installs the real one; tests install the
+// fake with ScopedPlatform. Never null: a console platform stands in until then.
+Platform& host();
+void setHost(Platform* platform);
+
+class ScopedPlatform {
+ public:
+  explicit ScopedPlatform(Platform& platform);
+  ~ScopedPlatform();
+  ScopedPlatform(const ScopedPlatform&) = delete;
+  ScopedPlatform& operator=(const ScopedPlatform&) = delete;
+
+ private:
+  Platform* m_previous;
+};
+
+// Convenience for the common case: an OK box with a text and an optional caption.
+void showMessage(std::string_view text, std::string_view caption = {});
+Answer ask(std::string_view text, std::string_view caption, Buttons buttons,
+           Icon icon = Icon::Question);
+
+} // namespace kav::platform

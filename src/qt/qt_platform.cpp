@@ -1,0 +1,103 @@
+#include "qt/qt_platform.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTimer>
+
+namespace kav::qt {
+
+QtPlatform::QtPlatform() : m_settings(platform::SettingsFile::defaultPath()) {}
+
+QtPlatform::~QtPlatform() {
+  for (auto& [id, timer] : m_timers) delete timer;
+}
+
+void QtPlatform::registerDialog(std::string resourceName, DialogRunner runner) {
+  m_dialogs[std::move(resourceName)] = std::move(runner);
+}
+
+platform::Answer QtPlatform::messageBox(const platform::MessageBoxRequest& request) {
+  // Owned by the main window once it is shown, by no window before.
+  QMessageBox box(m_owner && m_owner->isVisible() ? m_owner.data() : nullptr);
+  box.setText(QString::fromStdString(request.text));
+  box.setWindowTitle(request.caption.empty() ? QStringLiteral("Error")
+                                             : QString::fromStdString(request.caption));
+  switch (request.icon) {
+  case platform::Icon::None: box.setIcon(QMessageBox::NoIcon); break;
+  case platform::Icon::Information: box.setIcon(QMessageBox::Information); break;
+  case platform::Icon::Warning: box.setIcon(QMessageBox::Warning); break;
+  case platform::Icon::Error: box.setIcon(QMessageBox::Critical); break;
+  case platform::Icon::Question: box.setIcon(QMessageBox::Question); break;
+  }
+  switch (request.buttons) {
+  case platform::Buttons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
+  case platform::Buttons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+  case platform::Buttons::YesNoCancel:
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    break;
+  }
+  switch (box.exec()) {
+  case QMessageBox::Yes: return platform::Answer::Yes;
+  case QMessageBox::No: return platform::Answer::No;
+  case QMessageBox::Cancel: return platform::Answer::Cancel;
+  default:
+    return request.buttons == platform::Buttons::Ok ? platform::Answer::Ok
+                                                    : platform::Answer::Cancel;
+  }
+}
+
+std::optional<std::string> QtPlatform::filePrompt(const platform::FilePromptRequest& request) {
+  QString patterns = QString::fromStdString(request.filterPattern);
+  patterns.replace(';', ' ');
+  QString filter = QString::fromStdString(request.filterDescription) + " (" + patterns + ")";
+  QFileDialog dialog(m_owner, QString::fromStdString(request.title));
+  dialog.setNameFilter(filter);
+  dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  if (!request.defaultExtension.empty())
+    dialog.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
+  if (!request.startName.empty()) dialog.selectFile(QString::fromStdString(request.startName));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().front().toStdString();
+}
+
+int QtPlatform::runDialog(platform::DialogModel& model) {
+  auto it = m_dialogs.find(model.resourceName());
+  if (it == m_dialogs.end()) return platform::kDialogCancel;
+  return it->second(model, m_owner);
+}
+
+void QtPlatform::startTimer(int id, int periodMs, platform::TimerCallback callback) {
+  stopTimer(id);
+  auto* timer = new QTimer;
+  timer->setInterval(periodMs);
+  QObject::connect(timer, &QTimer::timeout, [cb = std::move(callback)] { cb(); });
+  timer->start();
+  m_timers[id] = timer;
+}
+
+void QtPlatform::stopTimer(int id) {
+  auto it = m_timers.find(id);
+  if (it == m_timers.end()) return;
+  it->second->stop();
+  it->second->deleteLater();
+  m_timers.erase(it);
+}
+
+bool QtPlatform::startProgram(const platform::ProgramRequest& request) {
+  return platform::spawnProgram(request);
+}
+
+std::optional<std::string> QtPlatform::readSetting(std::string_view key) {
+  return m_settings.read(key);
+}
+
+bool QtPlatform::writeSetting(std::string_view key, std::string_view value) {
+  return m_settings.write(key, value);
+}
+
+std::uint64_t QtPlatform::tickMs() {
+  return platform::monotonicMs();
+}
+
+} // namespace kav::qt

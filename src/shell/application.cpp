@@ -1,0 +1,279 @@
+#include "shell/application.h"
+
+#include <cstring>
+#include <new>
+
+#include "gamedata/file_manager.h"
+#include "platform/fixed_math.h"
+#include "platform/paths.h"
+#include "platform/platform.h"
+#include "shell/command_ids.h"
+#include "shell/menus.h"
+#include "shell/mission_files.h"
+
+namespace kav::shell {
+namespace {
+
+constexpr const char* kVersionText = "2.60";
+constexpr int kPage1Button = 1034;
+constexpr int kPage2Button = 1035;
+constexpr int kGridSizeLabel = 1012;
+
+void copyName(char (&field)[32], std::string_view text) {
+  std::size_t n = std::min(text.size(), sizeof field - 1);
+  std::memcpy(field, text.data(), n);
+  field[n] = '\0';
+}
+
+InsertEntry ruler(std::string_view key, std::int32_t value) {
+  InsertEntry e;
+  copyName(e.name, text::displayText("Kav Selection", key));
+  e.value = value;
+  return e;
+}
+
+// The file-name rule of the save dialogs: the name without its folder must be
+// shorter than 32 characters, counting 4 more when it has no ".".
+bool nameFits(const std::string& path) {
+  std::string_view name = platform::fileNamePart(path);
+  std::size_t length = name.size() + (name.find('.') == std::string_view::npos ? 4 : 0);
+  return length < 32;
+}
+
+} // namespace
+
+Application::Application() {
+  for (Page& p : m_pages) p.document = std::make_unique<mission::MissionDocument>();
+  m_clipboard = std::make_unique<mission::MissionDocument>();
+  m_scratch = std::make_unique<mission::MissionDocument>();
+  m_template = std::make_unique<mission::MissionDocument>();
+}
+
+Application::~Application() {
+  text::setEditorTable(nullptr);
+}
+
+bool Application::startup(std::string_view commandLine, MainWindowHost& host) {
+  m_host = &host;
+  // 1. Graphics library.
+  m_graphics.initialise();
+  // 2. Start values.
+  for (Page& p : m_pages) {
+    p.modified = false;
+    p.insertList.clear();
+  }
+  // 3. Command line, first pass.
+  m_commandLine = std::string(commandLine);
+  m_options = parseStartupOptions(commandLine);
+  // 4. Sine table, file manager and the game archives.
+  platform::sineTable();
+  if (!gamedata::mountStartupArchives(m_options.expansionArchivePath))
+    platform::showMessage("Warning: Unable to find any PFF files");
+  // 5. The editor's text table.
+  m_editorTable = text::loadTable("kavtext.bin");
+  if (!m_editorTable) platform::showMessage("Warning: Unable to load file kav bin file");
+  text::setEditorTable(m_editorTable.get());
+  // 6. The game's text table.
+  m_gameTable = text::loadTable("gametext.bin");
+  if (!m_gameTable) platform::showMessage("Warning: Unable to load file game bin file");
+  // 7. The rulers of both insert lists.
+  for (Page& p : m_pages) {
+    p.insertList.push_back(ruler("1RULER", 65536));
+    p.insertList.push_back(ruler("2RULER", 655360));
+    p.insertList.push_back(ruler("3RULER", 6553600));
+  }
+  // 8. The main window.
+  createMainWindow();
+  if (m_exitCode != 0) return false;
+  // 9. Command line, second pass: the mission to open.
+  if (auto mission = missionFromCommandLine(m_commandLine)) {
+    if (readMissionFile(*this, 0, *mission)) updateTitle();
+  }
+  // 10-12: preferences, sound-name tables and particle effects join here.
+  // 13. Show everything.
+  redraw();
+  m_host->repaintPanels();
+  m_started = true;
+  return true;
+}
+
+void Application::createMainWindow() {
+  // 1. Both pages empty; page 2 is current while it is reset.
+  resetPage(0);
+  m_view.currentPage = 1;
+  resetPage(1);
+  m_view.currentPage = 0;
+  // 2. View state.
+  m_view = mapview::ViewState{};
+  // 3-6. Window, menu and main controls; the title without a file name.
+  WindowMetrics metrics = m_host->createMainWindow();
+  m_unit = metrics.unit;
+  m_active = true;
+  m_host->setControlText(kGridSizeLabel, gridSizeLabel());
+  updateTitle();
+  // 7. Panels.
+  PanelLayout layout = computePanelLayout(metrics.clientRight, metrics.clientBottom, m_unit);
+  m_host->createPanels(layout);
+  // 8. The autosave timer; the auxiliary tools attach after it.
+  platform::host().startTimer(kAutosaveTimerId, kAutosavePeriodMs, [] {});
+  // 9-10. Context menus and check marks.
+  m_host->loadContextMenus();
+  refreshMenuChecks();
+  // 11. The 3D view over the map area.
+  m_host->create3DView(layout.view3d);
+  // 12. The map bitmap.
+  createMapBitmap(m_host->mapClientSize());
+  // 13. The item catalog loads here.
+  // 14. The z-buffer; without it the editor cannot run.
+  if (!allocateZBuffer()) {
+    platform::showMessage("Error: Unable to allocate memory for the z-buffer!");
+    m_exitCode = 1;
+    return;
+  }
+  // 15. The map renderer's target; 16. the weapon catalog.
+}
+
+void Application::createMapBitmap(Size window) {
+  m_map.width = mapBufferWidth(std::max(window.width, 0));
+  m_map.height = std::max(window.height, 0);
+  const std::uint64_t pixels = static_cast<std::uint64_t>(m_map.width) * m_map.height;
+  if (pixels <= kMaxMapPixels) m_map.pixels.reset(new (std::nothrow) std::uint32_t[pixels]());
+  if (!m_map.pixels) platform::showMessage(text::displayText("Dialog Message", "CANT_CREATE_DIB"));
+}
+
+bool Application::allocateZBuffer() {
+  const std::uint64_t pixels = static_cast<std::uint64_t>(m_map.width) * m_map.height;
+  if (pixels <= kMaxMapPixels) m_map.zbuffer.reset(new (std::nothrow) std::uint32_t[pixels]());
+  return m_map.zbuffer != nullptr;
+}
+
+void Application::resetPage(int index) {
+  Page& p = page(index);
+  p.document->reset();
+}
+
+bool Application::requestClose() {
+  if (!savePrompt()) return false;
+  platform::host().stopTimer(kAutosaveTimerId);
+  if (m_host) m_host->destroyWindow();
+  return true;
+}
+
+int Application::shutdown() {
+  // 1. The map bitmap and the z-buffer.
+  m_map.pixels.reset();
+  m_map.zbuffer.reset();
+  // 2-5: command histories, tile managers, preferences and sound-name tables
+  // are released here as they arrive.
+  // 6. The archives.
+  gamedata::unmountAll();
+  text::setEditorTable(nullptr);
+  m_editorTable.reset();
+  m_gameTable.reset();
+  m_graphics.release();
+  return 0;
+}
+
+std::string Application::title() const {
+  std::string product = text::displayText("Dialog Message", "MISSION_DESIGN");
+  const char* path = m_pages[static_cast<std::size_t>(m_view.currentPage)].document->general.path;
+  if (path[0] == '\0')
+    return text::displayFormat("Dialog Message", "KAV_TITLE", {product, kVersionText});
+  return text::displayFormat("Dialog Message", "KAV_TITLE_PLUS_FNAME",
+                             {product, kVersionText, path});
+}
+
+void Application::updateTitle() {
+  if (m_host) m_host->setTitle(title());
+}
+
+bool Application::savePrompt() {
+  Page& p = currentPage();
+  if (!p.modified) return true;
+  std::string question =
+      text::displayFormat("Dialog Message", "LIKETOSAVE-S", {p.document->general.path});
+  std::string caption = text::displayText("Dialog Message", "NOTICE");
+  switch (platform::ask(question, caption, platform::Buttons::YesNoCancel)) {
+  case platform::Answer::Yes:
+    if (!saveAs()) return false;
+    p.modified = false;
+    return true;
+  case platform::Answer::No: return true;
+  default: return false;
+  }
+}
+
+bool Application::saveAs() {
+  Page& p = currentPage();
+  platform::FilePromptRequest request;
+  request.save = true;
+  request.startName = p.document->general.path;
+  request.filterDescription = text::displayText("File I/O", "TQ_IN_FILTER_DES");
+  request.filterPattern = text::displayText("File I/O", "TQ_IN_FILTER_EXT");
+  request.defaultExtension = text::displayText("File I/O", "DEF_EXT");
+  for (;;) {
+    auto chosen = platform::host().filePrompt(request);
+    if (!chosen) return false;
+    if (!nameFits(*chosen)) {
+      std::string message = text::displayText("Dialog Message", "ERROR_NAMETOOLONG");
+      std::string caption = text::displayText("Dialog Message", "ERROR");
+      platform::showMessage(message, caption);
+      continue;
+    }
+    // The page stays modified unless the mission really was written.
+    if (!writeMissionFile(*this, m_view.currentPage, *chosen)) return false;
+    p.modified = false;
+    std::size_t n = std::min(chosen->size(), sizeof p.document->general.path - 1);
+    std::memcpy(p.document->general.path, chosen->data(), n);
+    p.document->general.path[n] = '\0';
+    updateTitle();
+    return true;
+  }
+}
+
+void Application::switchPage(int index) {
+  if (index == m_view.currentPage || index < 0 || index > 1) return;
+  m_view.currentPage = index;
+  if (m_host) {
+    m_host->setControlChecked(kPage1Button, index == 0);
+    m_host->setControlChecked(kPage2Button, index == 1);
+  }
+  refreshMenuChecks();
+  updateTitle();
+  redraw();
+  if (m_host) m_host->repaintPanels();
+}
+
+void Application::refreshMenuChecks() {
+  if (!m_host) return;
+  m_host->setMenuChecked(cmd::InsertMode, m_view.insertMode != 0);
+  m_host->setMenuChecked(cmd::DepthPixelMode, m_view.depthPixelMode != 0);
+  m_host->setMenuChecked(cmd::TileTool, false);
+  m_host->setMenuChecked(cmd::ToggleGridVisible, m_view.gridVisible != 0);
+  m_host->setMenuChecked(cmd::MapMode0, m_view.mapMode == 0);
+  m_host->setMenuChecked(cmd::MapMode1, m_view.mapMode == 1);
+  m_host->setMenuChecked(cmd::MapMode2, m_view.mapMode == 2);
+  m_host->setMenuChecked(cmd::MapMode3, m_view.mapMode == 3);
+  m_host->setMenuChecked(cmd::ViewByType, m_view.viewBy == 0);
+  m_host->setMenuChecked(cmd::ViewBySide, m_view.viewBy == 1);
+  m_host->setMenuChecked(cmd::ViewByLayer, m_view.viewBy == 2);
+  m_host->setMenuChecked(cmd::ShowSounds, m_showSounds);
+  m_host->setMenuEnabled(cmd::Undo, false);
+  m_host->setMenuEnabled(cmd::Redo, false);
+}
+
+void Application::redraw() {
+  if (m_map.pixels) {
+    // The map renderer draws the frame here; until then the map is blank.
+    std::fill_n(m_map.pixels.get(), static_cast<std::size_t>(m_map.width) * m_map.height, 0u);
+  }
+  if (m_host) m_host->presentMap();
+}
+
+std::string Application::gridSizeLabel() const {
+  const int g = m_view.gridSize;
+  if (g < 256) return text::displayFormat("Kav Window Text", "TQ_GRID_SIZE_CM", {g * 0.390625});
+  return text::displayFormat("Kav Window Text", "TQ_GRID_SIZE_M", {g / 256});
+}
+
+} // namespace kav::shell

@@ -1,0 +1,137 @@
+#pragma once
+// The one Application record and the editor's lifecycle: start-up in its fixed
+// order, the close sequence and shutdown. The front end runs the message loop.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "mapview/view_state.h"
+#include "mission/document.h"
+#include "shell/command_line.h"
+#include "shell/layout.h"
+#include "shell/main_window_host.h"
+#include "text/textbin.h"
+#include "view3d/graphics_device.h"
+
+namespace kav::shell {
+
+inline constexpr int kAutosaveTimerId = 1;
+inline constexpr int kAutosavePeriodMs = 300000;
+inline constexpr std::uint64_t kMemoryPoolBytes = 83886080; // 80 MiB
+// A z-buffer beyond this many pixels is treated as an allocation failure.
+inline constexpr std::uint64_t kMaxMapPixels = 64ull * 1024 * 1024;
+
+// One entry of a page's insert list: the rulers, then the tile pictures.
+struct InsertEntry {
+  char name[32] = {};
+  std::int32_t value = 0; // rulers: length in 16.16 fixed point
+};
+
+// The map bitmap (32-bit 0x00RRGGBB, top row first) and its z-buffer.
+struct MapBuffer {
+  int width = 0; // a multiple of 16, a little wider than the window
+  int height = 0;
+  std::unique_ptr<std::uint32_t[]> pixels;
+  std::unique_ptr<std::uint32_t[]> zbuffer;
+  int pitch() const { return width * 4; }
+};
+
+struct Page {
+  std::unique_ptr<mission::MissionDocument> document; // allocated once
+  bool modified = false;
+  std::vector<InsertEntry> insertList;
+};
+
+class Application {
+ public:
+  Application();
+  ~Application();
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  // Brings the editor up (start-up steps 1-13, main window creation included).
+  // Returns true when the message loop should run; false with exitCode() set
+  // when start-up ended the process (the z-buffer could not be allocated).
+  bool startup(std::string_view commandLine, MainWindowHost& host);
+  int exitCode() const { return m_exitCode; }
+
+  // The close sequence (Exit, the close box, the system's query before log-off):
+  // asks to save the current page; false when the close is refused.
+  bool requestClose();
+
+  // Releases everything in order and returns the process exit code (0).
+  int shutdown();
+
+  // --- state ---
+  const StartupOptions& options() const { return m_options; }
+  const std::string& commandLine() const { return m_commandLine; }
+  bool active() const { return m_active; }
+  void setActive(bool active) { m_active = active; }
+  LayoutUnit layoutUnit() const { return m_unit; }
+
+  int currentPageIndex() const { return m_view.currentPage; }
+  Page& page(int index) { return m_pages[static_cast<std::size_t>(index)]; }
+  Page& currentPage() { return page(m_view.currentPage); }
+  mission::MissionDocument& document() { return *currentPage().document; }
+  mapview::ViewState& view() { return m_view; }
+  MapBuffer& mapBuffer() { return m_map; }
+  bool collisionModelsShown() const { return m_showCollision; }
+  void setCollisionModelsShown(bool on) { m_showCollision = on; }
+  bool showSounds() const { return m_showSounds; }
+  void setShowSounds(bool on) { m_showSounds = on; }
+  view3d::GraphicsDevice& graphics() { return m_graphics; }
+
+  // The spare documents: clipboard, scratch of numeric copy, placement template.
+  mission::MissionDocument& clipboard() { return *m_clipboard; }
+  mission::MissionDocument& scratch() { return *m_scratch; }
+  mission::MissionDocument& placementTemplate() { return *m_template; }
+
+  MainWindowHost* host() { return m_host; }
+
+  // --- shell operations used by the dispatcher ---
+  // The window title for the current page.
+  std::string title() const;
+  void updateTitle();
+  // Asks to save the current page when it is modified; false when the caller
+  // must stop (cancelled, or saving failed).
+  bool savePrompt();
+  // The Save As flow; true when saved.
+  bool saveAs();
+  // Makes page 0 or 1 current (nothing when it already is).
+  void switchPage(int index);
+  // Brings the menu check marks into line with the state.
+  void refreshMenuChecks();
+  // Redraws the map into the buffer and presents it.
+  void redraw();
+  // The grid-size label for the current grid size.
+  std::string gridSizeLabel() const;
+
+ private:
+  void createMainWindow();
+  void resetPage(int index);
+  void createMapBitmap(Size windowSize);
+  bool allocateZBuffer();
+
+  StartupOptions m_options;
+  std::string m_commandLine;
+  bool m_active = false;
+  LayoutUnit m_unit;
+  MainWindowHost* m_host = nullptr;
+  view3d::GraphicsDevice m_graphics;
+  MapBuffer m_map;
+  text::TextTablePtr m_editorTable;
+  text::TextTablePtr m_gameTable;
+  std::array<Page, 2> m_pages;
+  std::unique_ptr<mission::MissionDocument> m_clipboard, m_scratch, m_template;
+  mapview::ViewState m_view;
+  bool m_showCollision = false;
+  bool m_showSounds = true; // on until the preferences say otherwise
+  int m_exitCode = 0;
+  bool m_started = false;
+};
+
+} // namespace kav::shell

@@ -1,0 +1,149 @@
+#include "shell/dispatcher.h"
+
+#include <string>
+
+#include "platform/platform.h"
+#include "shell/application.h"
+#include "shell/command_ids.h"
+#include "shell/menus.h"
+
+namespace kav::shell {
+namespace {
+
+constexpr int kGridVisibleCheck = 1040;
+constexpr int kSnapToGridCheck = 1015;
+constexpr int kGridSizeLabel = 1012;
+constexpr int kCollisionModelsCheck = 1026;
+
+struct FlagCommand {
+  int command;
+  int bit;
+};
+constexpr FlagCommand kFlagCommands[] = {
+    {cmd::ToggleVehicles, 1},      {cmd::ToggleDecorations, 2}, {cmd::TogglePeople, 3},
+    {cmd::ToggleMarkers, 4},       {cmd::ToggleBuildings, 5},   {cmd::ToggleObjects, 6},
+    {cmd::ToggleFoliage, 9},       {cmd::ToggleWater, 10},      {cmd::ToggleFovCones, 11},
+    {cmd::ToggleTiles, 12},        {cmd::ToggleWpDist, 13},     {cmd::ToggleVehSpawnCircle, 14},
+    {cmd::ToggleTeamGreen, 16},    {cmd::ToggleTeamBlue, 17},   {cmd::ToggleTeamRed, 18},
+    {cmd::ToggleTeam3, 19},        {cmd::ToggleTeam4, 20},      {cmd::ToggleAreaTriggers, 21},
+    {cmd::ToggleAbsoluteMode, 23},
+};
+
+} // namespace
+
+int Dispatcher::viewFlagBit(int command) {
+  for (const FlagCommand& f : kFlagCommands)
+    if (f.command == command) return f.bit;
+  return -1;
+}
+
+bool Dispatcher::dispatch(int command) {
+  if (int bit = viewFlagBit(command); bit >= 0) {
+    toggleViewFlag(command, bit);
+    return true;
+  }
+  mapview::ViewState& view = m_app.view();
+  switch (command) {
+  case cmd::Exit: m_app.requestClose(); return true;
+  case cmd::Page1: m_app.switchPage(0); return true;
+  case cmd::Page2: m_app.switchPage(1); return true;
+  case cmd::Clear: clearPage(); return true;
+  case cmd::SaveAs: m_app.saveAs(); return true;
+  case cmd::MapMode0: setMapMode(0); return true;
+  case cmd::MapMode1: setMapMode(1); return true;
+  case cmd::MapMode2: setMapMode(2); return true;
+  case cmd::ViewByType: setViewBy(0); return true;
+  case cmd::ViewBySide: setViewBy(1); return true;
+  case cmd::ViewByLayer: setViewBy(2); return true;
+  case cmd::GridBigger:
+  case cmd::GridSmaller: changeGridSize(command); return true;
+  case cmd::ToggleGridVisible:
+    view.gridVisible = !view.gridVisible;
+    if (auto* host = m_app.host()) host->setControlChecked(kGridVisibleCheck, view.gridVisible);
+    m_app.refreshMenuChecks();
+    m_app.redraw();
+    return true;
+  case cmd::ToggleSnapToGrid:
+    view.snapToGrid = !view.snapToGrid;
+    if (auto* host = m_app.host()) host->setControlChecked(kSnapToGridCheck, view.snapToGrid);
+    return true;
+  case cmd::ShowSounds:
+    m_app.setShowSounds(!m_app.showSounds());
+    m_app.refreshMenuChecks();
+    m_app.redraw();
+    return true;
+  case cmd::InsertMode:
+    view.insertMode = !view.insertMode;
+    m_app.refreshMenuChecks();
+    m_app.redraw();
+    return true;
+  case cmd::DepthPixelMode:
+    view.depthPixelMode = !view.depthPixelMode;
+    m_app.refreshMenuChecks();
+    m_app.redraw();
+    return true;
+  case kCollisionModelsCheck: // the check box toggles the display itself
+    m_app.setCollisionModelsShown(!m_app.collisionModelsShown());
+    if (auto* host = m_app.host())
+      host->setControlChecked(kCollisionModelsCheck, m_app.collisionModelsShown());
+    m_app.redraw();
+    return true;
+  default: return false;
+  }
+}
+
+void Dispatcher::toggleViewFlag(int command, int bit) {
+  mapview::ViewState& view = m_app.view();
+  view.viewFlags ^= 1u << bit;
+  if (auto* host = m_app.host())
+    if (int control = controlForCommand(command))
+      host->setControlChecked(control, (view.viewFlags >> bit) & 1u);
+  m_app.refreshMenuChecks();
+  m_app.redraw();
+}
+
+void Dispatcher::setMapMode(int mode) {
+  m_app.view().mapMode = mode;
+  if (auto* host = m_app.host()) {
+    host->setControlChecked(1001, mode == 0);
+    host->setControlChecked(1002, mode == 1);
+    host->setControlChecked(1003, mode == 2);
+  }
+  m_app.refreshMenuChecks();
+  m_app.redraw();
+}
+
+void Dispatcher::setViewBy(int viewBy) {
+  m_app.view().viewBy = viewBy;
+  m_app.refreshMenuChecks();
+  m_app.redraw();
+}
+
+void Dispatcher::changeGridSize(int command) {
+  int& g = m_app.view().gridSize;
+  if (command == cmd::GridBigger && g < mapview::kMaxGridSize) g *= 2;
+  if (command == cmd::GridSmaller && g > 1) g /= 2;
+  if (auto* host = m_app.host()) host->setControlText(kGridSizeLabel, m_app.gridSizeLabel());
+  m_app.redraw();
+}
+
+void Dispatcher::clearPage() {
+  Page& page = m_app.currentPage();
+  if (page.modified) {
+    std::string question = text::displayText("Dialog Message", "CLEAR_THIS_MISSION");
+    std::string confirm = text::displayFormat("Dialog Message", "AREYOUSURE-S", {question});
+    std::string caption = text::displayText("Dialog Message", "KAV");
+    if (platform::ask(confirm, caption, platform::Buttons::YesNoCancel) != platform::Answer::Yes)
+      return;
+    if (!m_app.savePrompt()) return;
+  }
+  page.modified = false;
+  page.document->reset();
+  m_app.updateTitle();
+  mapview::ViewState& view = m_app.view();
+  view.cameraX = view.cameraY = view.cameraZ = 0;
+  view.scale = 0.001f;
+  m_app.redraw();
+}
+
+} // namespace kav::shell

@@ -1,0 +1,50 @@
+#pragma once
+// What the core asks of the main window. The Qt front end implements it; the
+// tests use a recording fake. Everything here is presentation: the state lives in
+// the Application.
+
+#include <string_view>
+
+#include "shell/layout.h"
+
+namespace kav::shell {
+
+struct WindowMetrics {
+  LayoutUnit unit;
+  int clientRight = 0;  // R
+  int clientBottom = 0; // B
+};
+
+class MainWindowHost {
+ public:
+  virtual ~MainWindowHost() = default;
+
+  // Creates the main window with the offered main menu and the main controls
+  // (mainControls), shows it maximised and measures the layout unit.
+  virtual WindowMetrics createMainWindow() = 0;
+  // The map window, the two information panels and the left tab panel.
+  virtual void createPanels(const PanelLayout& layout) = 0;
+  // An auxiliary tool's own menu command, inserted into a popup of the main menu.
+  virtual void addMenuCommand(std::string_view popupTitle, int command, std::string_view text) = 0;
+  virtual void loadContextMenus() = 0;
+  virtual void create3DView(const Rect& area) = 0;
+  // Client size of the map window, for the map bitmap.
+  virtual Size mapClientSize() const = 0;
+
+  virtual void setTitle(std::string_view title) = 0;
+  // Check marks of the main menu and, for the commands they share, the map
+  // context menu.
+  virtual void setMenuChecked(int command, bool checked) = 0;
+  virtual void setMenuEnabled(int command, bool enabled) = 0;
+  virtual void setControlChecked(int control, bool checked) = 0;
+  virtual void setControlText(int control, std::string_view text) = 0;
+
+  // The map pixel buffer changed: show it.
+  virtual void presentMap() = 0;
+  virtual void repaintPanels() = 0;
+
+  // Destroys the main window; the message loop ends with exit code 0.
+  virtual void destroyWindow() = 0;
+};
+
+} // namespace kav::shell

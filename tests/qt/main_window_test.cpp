@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenuBar>
+#include <QTimer>
+
+#include "qt/main_window.h"
+#include "shell/application.h"
+#include "shell/command_ids.h"
+#include "shell/menus.h"
+#include "support/fake_platform.h"
+#include "support/sandbox.h"
+
+namespace kav::qt {
+namespace {
+
+TEST(MainWindow, StartsSwitchesPagesAndClosesTheLoop) {
+  test::Sandbox sandbox;
+  sandbox.enter();
+  test::FakePlatform fake; // message boxes are answered by the script, not shown
+  shell::Application app;
+  MainWindow window(app);
+  ASSERT_TRUE(app.startup("", window));
+
+  const QString plain =
+      QStringLiteral("TQKAV Bad Strforge String (MISSION_DESIGN) 2.60 - ZEL edition");
+  EXPECT_EQ(window.windowTitle(), plain);
+
+  // Every offered command is in the menus; the removed ones are not.
+  for (const shell::MenuPopup& popup : shell::mainMenuOffered()) {
+    for (const shell::MenuEntry& e : popup.entries) {
+      if (e.command) EXPECT_NE(window.findAction(e.command), nullptr) << e.command;
+    }
+  }
+  EXPECT_EQ(window.findAction(shell::cmd::WrapObjects), nullptr);
+  EXPECT_EQ(window.findAction(shell::cmd::CharacterMapSave), nullptr);
+  QStringList titles;
+  for (QAction* a : window.menuBar()->actions()) titles << a->text();
+  EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&View", "Tools", "&Page", "&Info"}));
+  ASSERT_NE(window.mapContextMenuWidget(), nullptr);
+  EXPECT_EQ(window.mapContextMenuWidget()->actions().size(), 14);
+
+  // The map buffer is wider than the map window, in steps of 16.
+  EXPECT_EQ(app.mapBuffer().width % 16, 0);
+  EXPECT_GT(app.mapBuffer().width, window.mapClientSize().width);
+
+  std::strcpy(app.page(1).document->general.path, "m02.mis");
+  window.findAction(shell::cmd::Page2)->trigger();
+  EXPECT_EQ(window.windowTitle(), plain + " - m02.mis");
+  window.findAction(shell::cmd::Page1)->trigger();
+  EXPECT_EQ(window.windowTitle(), plain);
+
+  // Exit from the menu ends the message loop with 0.
+  QTimer::singleShot(0, [&] { window.findAction(shell::cmd::Exit)->trigger(); });
+  QTimer::singleShot(5000, [] { QCoreApplication::exit(99); }); // a hang fails the test
+  EXPECT_EQ(QApplication::exec(), 0);
+  EXPECT_EQ(app.shutdown(), 0);
+}
+
+} // namespace
+} // namespace kav::qt
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication qapp(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

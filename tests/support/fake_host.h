@@ -1,0 +1,56 @@
+#pragma once
+// A recording main window for headless tests of the shell.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "shell/main_window_host.h"
+
+namespace kav::test {
+
+class FakeHost : public shell::MainWindowHost {
+ public:
+  shell::WindowMetrics metrics{{8, 16}, 1279, 959};
+  shell::Size mapSize{800, 600};
+
+  bool created = false;
+  bool destroyed = false;
+  int presentCount = 0;
+  std::string title;
+  std::vector<std::string> titles; // every title set, in order
+  shell::PanelLayout panels{};
+  shell::Rect view3d{};
+  std::map<int, bool> menuChecks;
+  std::map<int, bool> menuEnabled;
+  std::map<int, bool> controlChecks;
+  std::map<int, std::string> controlTexts;
+  std::vector<int> addedCommands;
+
+  shell::WindowMetrics createMainWindow() override {
+    created = true;
+    return metrics;
+  }
+  void createPanels(const shell::PanelLayout& layout) override { panels = layout; }
+  void addMenuCommand(std::string_view, int command, std::string_view) override {
+    addedCommands.push_back(command);
+  }
+  void loadContextMenus() override {}
+  void create3DView(const shell::Rect& area) override { view3d = area; }
+  shell::Size mapClientSize() const override { return mapSize; }
+  void setTitle(std::string_view t) override {
+    title = std::string(t);
+    titles.push_back(title);
+  }
+  void setMenuChecked(int command, bool checked) override { menuChecks[command] = checked; }
+  void setMenuEnabled(int command, bool enabled) override { menuEnabled[command] = enabled; }
+  void setControlChecked(int control, bool checked) override { controlChecks[control] = checked; }
+  void setControlText(int control, std::string_view text) override {
+    controlTexts[control] = std::string(text);
+  }
+  void presentMap() override { ++presentCount; }
+  void repaintPanels() override {}
+  void destroyWindow() override { destroyed = true; }
+};
+
+} // namespace kav::test

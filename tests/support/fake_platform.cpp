@@ -1,0 +1,81 @@
+#include "support/fake_platform.h"
+
+namespace kav::test {
+
+FakePlatform::FakePlatform() {
+  m_scope.emplace(*this);
+}
+
+FakePlatform::~FakePlatform() {
+  m_scope.reset();
+}
+
+std::vector<std::string> FakePlatform::messageTexts() const {
+  std::vector<std::string> texts;
+  for (const auto& m : messages) texts.push_back(m.text);
+  return texts;
+}
+
+platform::Answer FakePlatform::messageBox(const platform::MessageBoxRequest& request) {
+  messages.push_back(request);
+  if (!m_answers.empty()) {
+    auto a = m_answers.front();
+    m_answers.pop_front();
+    return a;
+  }
+  return request.buttons == platform::Buttons::Ok      ? platform::Answer::Ok
+         : request.buttons == platform::Buttons::YesNo ? platform::Answer::No
+                                                       : platform::Answer::Cancel;
+}
+
+std::optional<std::string> FakePlatform::filePrompt(const platform::FilePromptRequest& request) {
+  filePrompts.push_back(request);
+  if (m_files.empty()) return std::nullopt;
+  auto f = std::move(m_files.front());
+  m_files.pop_front();
+  return f;
+}
+
+int FakePlatform::runDialog(platform::DialogModel& model) {
+  dialogs.emplace_back(model.resourceName());
+  if (m_dialogs.empty()) return platform::kDialogCancel;
+  auto handler = std::move(m_dialogs.front());
+  m_dialogs.pop_front();
+  return handler(model);
+}
+
+bool FakePlatform::fireTimer(int id) {
+  auto it = m_callbacks.find(id);
+  if (it == m_callbacks.end()) return false;
+  auto callback = it->second; // the callback may stop or restart its own timer
+  callback();
+  return true;
+}
+
+void FakePlatform::startTimer(int id, int periodMs, platform::TimerCallback callback) {
+  timers[id] = periodMs;
+  m_callbacks[id] = std::move(callback);
+}
+
+void FakePlatform::stopTimer(int id) {
+  timers.erase(id);
+  m_callbacks.erase(id);
+}
+
+bool FakePlatform::startProgram(const platform::ProgramRequest& request) {
+  programs.push_back(request);
+  return true;
+}
+
+std::optional<std::string> FakePlatform::readSetting(std::string_view key) {
+  auto it = settings.find(std::string(key));
+  if (it == settings.end()) return std::nullopt;
+  return it->second;
+}
+
+bool FakePlatform::writeSetting(std::string_view key, std::string_view value) {
+  settings[std::string(key)] = std::string(value);
+  return true;
+}
+
+} // namespace kav::test

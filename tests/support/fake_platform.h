@@ -1,0 +1,66 @@
+#pragma once
+// The scripted fake platform: answers are queued by the test, every call is
+// recorded, timers fire only when the test says so. Installed for a test's scope
+// with platform::ScopedPlatform (FakePlatform does that itself).
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace kav::test {
+
+class FakePlatform : public platform::Platform {
+ public:
+  FakePlatform();
+  ~FakePlatform() override;
+
+  // --- scripting ---
+  // Answers for the next message boxes, in order; when the queue is empty an OK
+  // box answers Ok and a question answers Cancel (the harmless answer).
+  void queueAnswer(platform::Answer answer) { m_answers.push_back(answer); }
+  // Results of the next file prompts (nothing = cancelled).
+  void queueFile(std::optional<std::string> path) { m_files.push_back(std::move(path)); }
+  // Handlers for the next dialogs; with none queued a dialog is cancelled.
+  using DialogHandler = std::function<int(platform::DialogModel&)>;
+  void queueDialog(DialogHandler handler) { m_dialogs.push_back(std::move(handler)); }
+  void setTick(std::uint64_t ms) { m_tick = ms; }
+  // Fires a running timer once; false when no such timer runs.
+  bool fireTimer(int id);
+
+  // --- records ---
+  std::vector<platform::MessageBoxRequest> messages;
+  std::vector<platform::FilePromptRequest> filePrompts;
+  std::vector<std::string> dialogs; // resource names, in order
+  std::vector<platform::ProgramRequest> programs;
+  std::map<int, int> timers; // running timer id -> period
+  std::map<std::string, std::string> settings;
+
+  // Just the texts of the recorded message boxes, in order.
+  std::vector<std::string> messageTexts() const;
+
+  // --- platform::Platform ---
+  platform::Answer messageBox(const platform::MessageBoxRequest& request) override;
+  std::optional<std::string> filePrompt(const platform::FilePromptRequest& request) override;
+  int runDialog(platform::DialogModel& model) override;
+  void startTimer(int id, int periodMs, platform::TimerCallback callback) override;
+  void stopTimer(int id) override;
+  bool startProgram(const platform::ProgramRequest& request) override;
+  std::optional<std::string> readSetting(std::string_view key) override;
+  bool writeSetting(std::string_view key, std::string_view value) override;
+  std::uint64_t tickMs() override { return m_tick; }
+
+ private:
+  std::deque<platform::Answer> m_answers;
+  std::deque<std::optional<std::string>> m_files;
+  std::deque<DialogHandler> m_dialogs;
+  std::map<int, platform::TimerCallback> m_callbacks;
+  std::uint64_t m_tick = 0;
+  std::optional<platform::ScopedPlatform> m_scope; // last: uninstalls first
+};
+
+} // namespace kav::test
