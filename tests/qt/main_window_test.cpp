@@ -32,7 +32,8 @@ TEST(MainWindow, StartsSwitchesPagesAndClosesTheLoop) {
   // Every offered command is in the menus; the removed ones are not.
   for (const shell::MenuPopup& popup : shell::mainMenuOffered()) {
     for (const shell::MenuEntry& e : popup.entries) {
-      if (e.command) EXPECT_NE(window.findAction(e.command), nullptr) << e.command;
+      if (e.command == 0) continue;
+      EXPECT_NE(window.findAction(e.command), nullptr) << e.command;
     }
   }
   EXPECT_EQ(window.findAction(shell::cmd::WrapObjects), nullptr);
