@@ -1,8 +1,12 @@
 #pragma once
-// The file manager over loose files and the mounted game archives.
-// (Start-up's part of it; the archive reader fills in the rest.)
+// The file manager over loose files and the mounted game archives: the façade
+// every reader uses to find game files. Names are game names (backslashes and
+// any case work); loose files on disk are searched before the archives.
 
+#include <cstdint>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 namespace kav::gamedata {
 
@@ -12,5 +16,12 @@ bool mountStartupArchives(std::string_view expansionArchivePath);
 
 // Unmounts and clears every archive slot.
 void unmountAll();
+
+// True when the file exists on disk or in a mounted archive.
+bool fileExists(std::string_view name);
+
+// The whole file (descrambled and unwrapped as the archive stores it), or
+// nothing when it is not found.
+std::optional<std::vector<std::uint8_t>> loadFile(std::string_view name);
 
 } // namespace kav::gamedata
