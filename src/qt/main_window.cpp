@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 
 #include "qt/map_widget.h"
@@ -127,6 +128,9 @@ shell::WindowMetrics MainWindow::createMainWindow() {
   const shell::LayoutUnit unit = measureLayoutUnit();
   buildControls(unit);
   setFocusPolicy(Qt::StrongFocus);
+  // Without a window manager "maximised" means nothing: take the screen's size
+  // first so the layout is the same either way.
+  if (QScreen* s = screen()) setGeometry(s->availableGeometry());
   showMaximized();
   QApplication::processEvents(); // let the window system size the maximised window
   const QSize client = m_client->size();

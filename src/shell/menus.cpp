@@ -231,7 +231,7 @@ std::vector<ControlSpec> mainControls(LayoutUnit u) {
   for (const ShowRow& r : kShowRows) {
     bool on = r.id != 1026 && r.id != 1028;
     c.push_back({r.id, r.key, ControlKind::CheckBox, false,
-                 at(2 * W, sy + H + row * H, 19 * W, H - 1), r.command, on});
+                 at(2 * W, sy + H / 2 + row * H, 19 * W, H - 1), r.command, on});
     ++row;
   }
   return c;
