@@ -1,6 +1,6 @@
 #pragma once
 // The mission document: everything one mission consists of while it is edited.
-// A fixed-capacity block (about 28 MB, mostly the 49,152 item slots) that lives
+// A fixed-capacity block (about 23 MB, mostly the 49,152 item slots) that lives
 // for the whole run and is reset, loaded and saved in place: allocate it once
 // (std::make_unique), never on the stack, never copied by value.
 //
