@@ -40,6 +40,32 @@ bool nameFits(const std::string& path) {
   return length < 32;
 }
 
+constexpr std::size_t kRulerEntries = 3;
+
+// The pages' side of the document operations: every change marks the current
+// page, whichever document it was made in.
+class PageServices : public mission::PageHooks {
+ public:
+  explicit PageServices(Application& app) : m_app(app) {}
+
+  void markCurrentPageModified() override { m_app.currentPage().modified = true; }
+  // The command history arrives with undo and redo; nothing to clear yet.
+  void clearCurrentPageHistory() override {}
+  const mission::MissionDocument* currentPageDocument() const override { return &m_app.document(); }
+  void resetPageTiles(mission::MissionDocument& document) override {
+    for (int i = 0; i < 2; ++i) {
+      Page& p = m_app.page(i);
+      if (p.document.get() != &document) continue;
+      // The insert list keeps its three rulers; the tile pictures go with the
+      // tile set (the tile manager releases it when it arrives).
+      if (p.insertList.size() > kRulerEntries) p.insertList.resize(kRulerEntries);
+    }
+  }
+
+ private:
+  Application& m_app;
+};
+
 } // namespace
 
 Application::Application() {
@@ -47,9 +73,12 @@ Application::Application() {
   m_clipboard = std::make_unique<mission::MissionDocument>();
   m_scratch = std::make_unique<mission::MissionDocument>();
   m_template = std::make_unique<mission::MissionDocument>();
+  m_pageHooks = std::make_unique<PageServices>(*this);
+  mission::setPageHooks(m_pageHooks.get());
 }
 
 Application::~Application() {
+  if (&mission::pageHooks() == m_pageHooks.get()) mission::setPageHooks(nullptr);
   text::setEditorTable(nullptr);
 }
 
@@ -148,8 +177,8 @@ bool Application::allocateZBuffer() {
 }
 
 void Application::resetPage(int index) {
-  Page& p = page(index);
-  p.document->reset();
+  page(index).document->reset(index == m_view.currentPage ? mission::PageRole::Current
+                                                          : mission::PageRole::Other);
 }
 
 bool Application::requestClose() {

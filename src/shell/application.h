@@ -85,6 +85,10 @@ class Application {
   void setShowSounds(bool on) { m_showSounds = on; }
   view3d::GraphicsDevice& graphics() { return m_graphics; }
 
+  // Resets page `index`'s document in place (as the current page's when it is
+  // current: environment, tiles, insert list, mission text table and path too).
+  void resetPage(int index);
+
   // The spare documents: clipboard, scratch of numeric copy, placement template.
   mission::MissionDocument& clipboard() { return *m_clipboard; }
   mission::MissionDocument& scratch() { return *m_scratch; }
@@ -112,7 +116,6 @@ class Application {
 
  private:
   void createMainWindow();
-  void resetPage(int index);
   void createMapBitmap(Size windowSize);
   bool allocateZBuffer();
 
@@ -127,6 +130,7 @@ class Application {
   text::TextTablePtr m_gameTable;
   std::array<Page, 2> m_pages;
   std::unique_ptr<mission::MissionDocument> m_clipboard, m_scratch, m_template;
+  std::unique_ptr<mission::PageHooks> m_pageHooks; // what the documents ask of the pages
   mapview::ViewState m_view;
   bool m_showCollision = false;
   bool m_showSounds = true; // on until the preferences say otherwise

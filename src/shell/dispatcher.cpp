@@ -49,6 +49,12 @@ bool Dispatcher::dispatch(int command) {
   case cmd::Page2: m_app.switchPage(1); return true;
   case cmd::Clear: clearPage(); return true;
   case cmd::SaveAs: m_app.saveAs(); return true;
+  // The SSN clean-up neither marks the page nor redraws: the map looks the same.
+  case cmd::CleanupSsns: m_app.document().cleanUpSsns(); return true;
+  case cmd::FlipMpSides:
+    m_app.document().flipSides();
+    m_app.redraw();
+    return true;
   case cmd::MapMode0: setMapMode(0); return true;
   case cmd::MapMode1: setMapMode(1); return true;
   case cmd::MapMode2: setMapMode(2); return true;
@@ -138,7 +144,7 @@ void Dispatcher::clearPage() {
     if (!m_app.savePrompt()) return;
   }
   page.modified = false;
-  page.document->reset();
+  m_app.resetPage(m_app.currentPageIndex());
   m_app.updateTitle();
   mapview::ViewState& view = m_app.view();
   view.cameraX = view.cameraY = view.cameraZ = 0;
