@@ -167,6 +167,12 @@ void Application::ensureMissionTable(int index) {
   }
 }
 
+void Application::reloadMissionTable(int index) {
+  Page& p = page(index);
+  p.missionTable.reset();
+  p.missionTable = text::loadMissionTable(p.document->general.path);
+}
+
 void Application::rebuildSoundNames(int index) {
   Page& p = page(index);
   p.soundNames.reset();

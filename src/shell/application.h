@@ -122,6 +122,9 @@ class Application {
   // Gives page `index` the default mission table when it has none yet; the
   // first failure after start-up is reported.
   void ensureMissionTable(int index);
+  // Replaces page `index`'s mission table after its mission was read: the
+  // table named like the mission with the extension BIN, else the default.
+  void reloadMissionTable(int index);
 
  private:
   void createMainWindow();

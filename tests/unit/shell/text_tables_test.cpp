@@ -88,6 +88,22 @@ TEST_F(TextTablesTest, AMissingDefaultMissionTableIsReportedOnce) {
   EXPECT_FALSE(app.page(1).missionTable); // not the current page
 }
 
+TEST_F(TextTablesTest, AReadMissionGetsItsOwnTextTable) {
+  installTable(sandbox, "kavmssn");
+  ASSERT_TRUE(app.startup("", host));
+  std::string why;
+  sandbox.write("m01.BIN", *text::writeTable(*text::parseTableSource(
+                               "[WinConditions]\nSTRWINCOND000 = \"Hold the bridge\"\n", &why)));
+  std::strcpy(app.page(0).document->general.path, (sandbox / "m01.mis").string().c_str());
+  std::strcpy(app.page(1).document->general.path, (sandbox / "m02.mis").string().c_str());
+  app.reloadMissionTable(0);
+  app.reloadMissionTable(1);
+  EXPECT_EQ(text::numberedTexts(app.page(0).missionTable.get(), text::kWinConditions),
+            std::vector<std::string>{"Hold the bridge"});
+  // Without a table of its own the mission shows the default texts.
+  EXPECT_EQ(text::numberedTexts(app.page(1).missionTable.get(), text::kWinConditions).size(), 5u);
+}
+
 TEST_F(TextTablesTest, SoundNamesFollowTheMissionAndAreEmptiedByClear) {
   ASSERT_TRUE(app.startup("", host));
   // A sound bank with one list, next to page 1's mission.
