@@ -179,6 +179,9 @@ std::optional<TableSource> parseTableSource(std::string_view text, std::string* 
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
 
+    // The table file ends every string with a NUL, so none can stand inside one.
+    if (line.find('\0') != std::string_view::npos)
+      return fail("a NUL byte cannot stand in a text table");
     LineReader r(line);
     r.skipBlanks();
     if (r.atEnd() || r.peek() == '#' || r.peek() == ';') {
@@ -205,8 +208,6 @@ std::optional<TableSource> parseTableSource(std::string_view text, std::string* 
       r.advance();
       if (!r.onlyCommentLeft()) return fail("unexpected text after the section name");
       if (name.empty()) return fail("a section needs a name");
-      for (char c : name)
-        if (c == '\0') return fail("a section name cannot hold a NUL");
       auto [it, added] = sectionIndex.emplace(lowerCopy(name), source.sections.size());
       if (added) {
         source.sections.push_back({name, {}, lineNo});

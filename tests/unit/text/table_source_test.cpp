@@ -50,8 +50,9 @@ TEST(TableSource, ReadsSectionsKeysAndEscapes) {
 }
 
 TEST(TableSource, ReportsMistakesWithTheirLine) {
+  using namespace std::string_view_literals;
   struct Case {
-    const char* text;
+    std::string_view text;
     const char* error;
   } cases[] = {
       {"KEY = \"before any section\"\n", "line 1: a key before the first [Section]"},
@@ -69,6 +70,7 @@ TEST(TableSource, ReportsMistakesWithTheirLine) {
       {"[S]\n\"a text without a key\"\n", "line 2: a text without a key (write KEY = \"text\")"},
       {"[S]\nK = \"a\"\n\n\"continues nothing\"\n",
        "line 4: a text without a key (write KEY = \"text\")"},
+      {"[S]\nK = \"raw \0 NUL\"\n"sv, "line 2: a NUL byte cannot stand in a text table"},
       {"[S]\nKEY = \"one\"\n[T]\n[s]\nkey = \"two\"\n",
        "line 5: the key key is already defined in [S] on line 2"},
   };
