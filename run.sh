@@ -12,6 +12,10 @@ if [ ! -d "$game_dir" ]; then
   # No sample game generated yet: start in an empty working directory.
   game_dir="$PWD/build/default/empty-game"
   mkdir -p "$game_dir"
+  # The editor's own texts, so that it shows real captions and messages.
+  for table in kavtext gametext kavmssn; do
+    cp "build/default/data/text/$table.bin" "$game_dir/"
+  done
 fi
 editor="$PWD/build/default/src/kav"
 cd "$game_dir"

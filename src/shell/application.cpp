@@ -61,6 +61,10 @@ class PageServices : public mission::PageHooks {
       if (p.insertList.size() > kRulerEntries) p.insertList.resize(kRulerEntries);
     }
   }
+  void loadDefaultMissionText(mission::MissionDocument& document) override {
+    for (int i = 0; i < 2; ++i)
+      if (m_app.page(i).document.get() == &document) m_app.ensureMissionTable(i);
+  }
 
  private:
   Application& m_app;
@@ -118,7 +122,11 @@ bool Application::startup(std::string_view commandLine, MainWindowHost& host) {
   if (auto mission = missionFromCommandLine(m_commandLine)) {
     if (readMissionFile(*this, 0, *mission)) updateTitle();
   }
-  // 10-12: preferences, sound-name tables and particle effects join here.
+  // 10. The preferences join here.
+  // 11. The sound-name tables. A mission opened from the command line already
+  // has its sound bank, so its page is filled from it rather than left empty.
+  for (int index = 0; index < 2; ++index) rebuildSoundNames(index);
+  // 12. The particle effects join here.
   // 13. Show everything.
   redraw();
   m_host->repaintPanels();
@@ -177,8 +185,31 @@ bool Application::allocateZBuffer() {
 }
 
 void Application::resetPage(int index) {
+  // The current page's reset loads its default mission table through the hooks.
   page(index).document->reset(index == m_view.currentPage ? mission::PageRole::Current
                                                           : mission::PageRole::Other);
+}
+
+void Application::ensureMissionTable(int index) {
+  Page& p = page(index);
+  if (p.missionTable) return;
+  p.missionTable = text::loadDefaultMissionTable();
+  if (!p.missionTable && !m_missionTableWarned) {
+    m_missionTableWarned = true;
+    platform::showMessage("Warning: Unable to load default waypoint bin file");
+  }
+}
+
+void Application::reloadMissionTable(int index) {
+  Page& p = page(index);
+  p.missionTable.reset();
+  p.missionTable = text::loadMissionTable(p.document->general.path);
+}
+
+void Application::rebuildSoundNames(int index) {
+  Page& p = page(index);
+  p.soundNames.reset();
+  p.soundNames = text::loadSoundNames(p.document->general.path);
 }
 
 bool Application::requestClose() {
@@ -192,8 +223,13 @@ int Application::shutdown() {
   // 1. The map bitmap and the z-buffer.
   m_map.pixels.reset();
   m_map.zbuffer.reset();
-  // 2-5: command histories, tile managers, preferences and sound-name tables
-  // are released here as they arrive.
+  // 2-4: command histories, tile managers and preferences are released here
+  // as they arrive.
+  // 5. The sound-name tables (and the mission tables with them).
+  for (Page& p : m_pages) {
+    p.soundNames.reset();
+    p.missionTable.reset();
+  }
   // 6. The archives.
   gamedata::unmountAll();
   text::setEditorTable(nullptr);

@@ -14,6 +14,7 @@
 #include "shell/command_line.h"
 #include "shell/layout.h"
 #include "shell/main_window_host.h"
+#include "text/sound_names.h"
 #include "text/textbin.h"
 #include "view3d/graphics_device.h"
 
@@ -44,6 +45,10 @@ struct Page {
   std::unique_ptr<mission::MissionDocument> document; // allocated once
   bool modified = false;
   std::vector<InsertEntry> insertList;
+  // The mission's own texts (win and lose conditions, waypoint names).
+  text::TextTablePtr missionTable;
+  // The names of the mission's sound lists, slot i for list i.
+  text::SoundNameTablePtr soundNames;
 };
 
 class Application {
@@ -84,6 +89,8 @@ class Application {
   bool showSounds() const { return m_showSounds; }
   void setShowSounds(bool on) { m_showSounds = on; }
   view3d::GraphicsDevice& graphics() { return m_graphics; }
+  // The game's text table (weapon descriptions); null when it did not load.
+  const text::TextTable* gameTable() const { return m_gameTable.get(); }
 
   // Resets page `index`'s document in place (as the current page's when it is
   // current: environment, tiles, insert list, mission text table and path too).
@@ -113,6 +120,15 @@ class Application {
   void redraw();
   // The grid-size label for the current grid size.
   std::string gridSizeLabel() const;
+  // Rebuilds page `index`'s sound-name table from the sound bank next to its
+  // mission (the initial table for a mission never saved or without a bank).
+  void rebuildSoundNames(int index);
+  // Gives page `index` the default mission table when it has none yet; the
+  // first failure after start-up is reported.
+  void ensureMissionTable(int index);
+  // Replaces page `index`'s mission table after its mission was read: the
+  // table named like the mission with the extension BIN, else the default.
+  void reloadMissionTable(int index);
 
  private:
   void createMainWindow();
@@ -136,6 +152,7 @@ class Application {
   bool m_showSounds = true; // on until the preferences say otherwise
   int m_exitCode = 0;
   bool m_started = false;
+  bool m_missionTableWarned = false;
 };
 
 } // namespace kav::shell

@@ -146,6 +146,7 @@ void Dispatcher::clearPage() {
   page.modified = false;
   m_app.resetPage(m_app.currentPageIndex());
   m_app.updateTitle();
+  page.soundNames = text::newSoundNameTable();
   mapview::ViewState& view = m_app.view();
   view.cameraX = view.cameraY = view.cameraZ = 0;
   view.scale = 0.001f;
