@@ -7,6 +7,7 @@
 #include <new>
 
 #include "gamedata/byte_io.h"
+#include "platform/files.h"
 
 namespace kav::gamedata {
 namespace {
@@ -30,11 +31,7 @@ std::optional<std::vector<std::uint8_t>> unwrapBfc1(std::vector<std::uint8_t> by
   if (stated > streamSize * kMaxInflateRatio + kSlack) return std::nullopt;
 
   std::vector<std::uint8_t> out;
-  try {
-    out.resize(stated);
-  } catch (const std::bad_alloc&) {
-    return std::nullopt;
-  }
+  if (!platform::sizeForLoad(out, stated)) return std::nullopt;
 
   z_stream z{};
   if (inflateInit(&z) != Z_OK) return std::nullopt;

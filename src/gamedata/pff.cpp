@@ -11,6 +11,7 @@
 
 #include "gamedata/byte_io.h"
 #include "gamedata/scramble.h"
+#include "platform/files.h"
 
 namespace kav::gamedata {
 
@@ -187,12 +188,17 @@ std::unique_ptr<PffArchive> PffArchive::mountFrom(std::unique_ptr<PffSource> sou
       ++archive->m_skipped;
       continue;
     }
-    for (char& c : e.name) c = upperAscii(c);
+    // Upper case up to the NUL and zeros after it: the names then compare as
+    // fixed 20-byte blocks in the order of the strings they hold.
+    const std::size_t length = e.nameView().size();
+    for (std::size_t k = 0; k < kPffNameBytes; ++k)
+      e.name[k] = k < length ? upperAscii(e.name[k]) : '\0';
     archive->m_entries.push_back(e);
   }
-  std::stable_sort(
-      archive->m_entries.begin(), archive->m_entries.end(),
-      [](const PffEntry& a, const PffEntry& b) { return a.nameView() < b.nameView(); });
+  std::stable_sort(archive->m_entries.begin(), archive->m_entries.end(),
+                   [](const PffEntry& a, const PffEntry& b) {
+                     return std::memcmp(a.name, b.name, kPffNameBytes) < 0;
+                   });
   archive->m_source = std::move(source);
   archive->m_path = std::move(path);
   archive->m_header = header;
@@ -202,10 +208,17 @@ std::unique_ptr<PffArchive> PffArchive::mountFrom(std::unique_ptr<PffSource> sou
 const PffEntry* PffArchive::lookup(std::string_view name) {
   char buffer[kPffLookupLength];
   const std::string_view key = makeKey(name, buffer);
-  auto it =
-      std::lower_bound(m_entries.begin(), m_entries.end(), key,
-                       [](const PffEntry& e, std::string_view k) { return e.nameView() < k; });
-  if (it == m_entries.end() || it->nameView() != key) {
+  // No entry name is longer than its 20-byte field.
+  if (key.size() > kPffNameBytes) {
+    m_lookupFailed = true;
+    return nullptr;
+  }
+  char padded[kPffNameBytes] = {};
+  std::memcpy(padded, key.data(), key.size());
+  auto it = std::lower_bound(
+      m_entries.begin(), m_entries.end(), padded,
+      [](const PffEntry& e, const char* k) { return std::memcmp(e.name, k, kPffNameBytes) < 0; });
+  if (it == m_entries.end() || std::memcmp(it->name, padded, kPffNameBytes) != 0) {
     m_lookupFailed = true;
     return nullptr;
   }
@@ -225,11 +238,7 @@ std::int64_t PffArchive::readStored(const PffEntry& entry, std::uint64_t positio
 
 std::optional<std::vector<std::uint8_t>> PffArchive::load(const PffEntry& entry) const {
   std::vector<std::uint8_t> bytes;
-  try {
-    bytes.resize(entry.size);
-  } catch (const std::bad_alloc&) {
-    return std::nullopt;
-  }
+  if (!platform::sizeForLoad(bytes, entry.size)) return std::nullopt;
   if (!loadInto(entry, bytes)) return std::nullopt;
   return bytes;
 }

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 
 #include "platform/paths.h"
 
@@ -113,6 +115,28 @@ std::optional<std::string> findDirectory(std::string_view gamePath) {
   return resolve(gamePath, true);
 }
 
+bool sizeForLoad(std::vector<std::uint8_t>& bytes, std::size_t size) {
+  constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+  try {
+    if (size >= 2 * kHugePage && bytes.capacity() < size) {
+      std::vector<std::uint8_t>().swap(bytes);
+      bytes.reserve(size);
+      // Only the whole huge pages inside the block; the advice is a hint and
+      // its failure changes nothing.
+      const auto start = reinterpret_cast<std::uintptr_t>(bytes.data());
+      const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
+      const std::uintptr_t last = (start + size) & ~(kHugePage - 1);
+      if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    }
+    bytes.resize(size);
+  } catch (const std::bad_alloc&) {
+    return false;
+  } catch (const std::length_error&) {
+    return false;
+  }
+  return true;
+}
+
 std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
@@ -120,9 +144,7 @@ std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path) 
   struct stat st {};
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
     std::vector<std::uint8_t> bytes;
-    try {
-      bytes.resize(static_cast<std::size_t>(st.st_size));
-    } catch (const std::bad_alloc&) {
+    if (!sizeForLoad(bytes, static_cast<std::size_t>(st.st_size))) {
       ::close(fd);
       return std::nullopt;
     }

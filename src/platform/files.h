@@ -26,6 +26,12 @@ bool equalsNoCase(std::string_view a, std::string_view b);
 // Byte order after ASCII lower-casing: <0, 0 or >0.
 int compareNoCase(std::string_view a, std::string_view b);
 
+// Sizes `bytes` to `size` bytes for a whole file about to be read into it;
+// false when memory for it cannot be had. Large buffers ask the system for huge
+// pages first: filling fresh memory a small page at a time costs far more than
+// reading the file itself.
+bool sizeForLoad(std::vector<std::uint8_t>& bytes, std::size_t size);
+
 // Reads a whole file; nothing when it cannot be opened or read, or when memory
 // for it cannot be had.
 std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path);
