@@ -12,6 +12,14 @@ std::span<const Command> commands() {
       {"text", "get FILE.bin SECTION KEY", "print one text of a table (exit 1 when missing)",
        cmdText},
       {"text", "dump FILE.bin", "print a whole table in the source format", cmdText},
+      {"pff", "list ARCHIVE", "list an archive's entries: name, size, flags", cmdPff},
+      {"pff", "extract ARCHIVE NAME [-o FILE]",
+       "write an entry as loading gives it (descrambled) to FILE or stdout", cmdPff},
+      {"pff", "pack OUT.pff FILE... [--scramble]",
+       "pack files into an archive, scrambled when asked", cmdPff},
+      {"def-scramble", "IN OUT", "write IN as a scrambled definition file (the game's key)",
+       cmdDefScramble},
+      {"bfc1", "[--unwrap] IN OUT", "wrap IN as a BFC1 block (or unwrap one)", cmdBfc1},
   };
   return table;
 }

@@ -7,5 +7,8 @@ namespace kav::tool {
 
 int cmdSetExt(Context& ctx, std::span<const std::string> args);
 int cmdText(Context& ctx, std::span<const std::string> args);
+int cmdPff(Context& ctx, std::span<const std::string> args);
+int cmdDefScramble(Context& ctx, std::span<const std::string> args);
+int cmdBfc1(Context& ctx, std::span<const std::string> args);
 
 } // namespace kav::tool

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "gamedata/file_manager.h"
+#include "gamedata/memory_pool.h"
 #include "platform/fixed_math.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
@@ -98,7 +99,8 @@ bool Application::startup(std::string_view commandLine, MainWindowHost& host) {
   // 3. Command line, first pass.
   m_commandLine = std::string(commandLine);
   m_options = parseStartupOptions(commandLine);
-  // 4. Sine table, file manager and the game archives.
+  // 4. Memory pool, sine table, file manager and the game archives.
+  gamedata::setupMemoryPools(kMemoryPoolBytes);
   platform::sineTable();
   if (!gamedata::mountStartupArchives(m_options.expansionArchivePath))
     platform::showMessage("Warning: Unable to find any PFF files");

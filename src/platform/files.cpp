@@ -1,0 +1,205 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+#include "platform/paths.h"
+
+namespace kav::platform {
+namespace {
+
+char lowerAscii(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool statPath(const std::string& path, struct stat& st) {
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+// The entry of `dir` whose name equals `name` without regard to case; the
+// smallest in byte order when several do, so that the answer never depends on
+// the directory's enumeration order.
+std::optional<std::string> matchInDirectory(const std::string& dir, std::string_view name) {
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return std::nullopt;
+  std::optional<std::string> best;
+  while (dirent* e = ::readdir(d)) {
+    std::string_view entry(e->d_name);
+    if (!equalsNoCase(entry, name)) continue;
+    if (!best || entry < *best) best = std::string(entry);
+  }
+  ::closedir(d);
+  return best;
+}
+
+// Resolves `gamePath` one component at a time; `wantDirectory` selects what
+// the last component must be.
+std::optional<std::string> resolve(std::string_view gamePath, bool wantDirectory) {
+  std::string path = toNativeSeparators(gamePath);
+  if (path.empty()) path = ".";
+  struct stat st {};
+  auto fits = [&](const std::string& p) {
+    return statPath(p, st) && (wantDirectory ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode));
+  };
+  if (fits(path)) return path;
+
+  // Walk the components, keeping those that exist as written.
+  std::string done;
+  std::size_t pos = 0;
+  if (path[0] == '/') {
+    done = "/";
+    pos = 1;
+  }
+  while (pos <= path.size()) {
+    std::size_t slash = path.find('/', pos);
+    if (slash == std::string::npos) slash = path.size();
+    std::string_view part(path.data() + pos, slash - pos);
+    const bool last = slash == path.size();
+    pos = slash + 1;
+    if (part.empty() || part == ".") {
+      if (last) break;
+      continue;
+    }
+    std::string candidate = done;
+    if (!candidate.empty() && candidate.back() != '/') candidate += '/';
+    candidate += part;
+    if (part != ".." && !statPath(candidate, st)) {
+      auto match = matchInDirectory(done, part);
+      if (!match) return std::nullopt;
+      candidate = done;
+      if (!candidate.empty() && candidate.back() != '/') candidate += '/';
+      candidate += *match;
+    }
+    done = std::move(candidate);
+    if (last) break;
+  }
+  if (done.empty()) done = ".";
+  if (fits(done)) return done;
+  return std::nullopt;
+}
+
+} // namespace
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+  return true;
+}
+
+int compareNoCase(std::string_view a, std::string_view b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    auto ca = static_cast<unsigned char>(lowerAscii(a[i]));
+    auto cb = static_cast<unsigned char>(lowerAscii(b[i]));
+    if (ca != cb) return ca < cb ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+std::optional<std::string> findFile(std::string_view gamePath) {
+  if (gamePath.empty()) return std::nullopt;
+  return resolve(gamePath, false);
+}
+
+std::optional<std::string> findDirectory(std::string_view gamePath) {
+  return resolve(gamePath, true);
+}
+
+bool sizeForLoad(std::vector<std::uint8_t>& bytes, std::size_t size) {
+  constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+  try {
+    if (size >= 2 * kHugePage && bytes.capacity() < size) {
+      std::vector<std::uint8_t>().swap(bytes);
+      bytes.reserve(size);
+      // Only the whole huge pages inside the block; the advice is a hint and
+      // its failure changes nothing.
+      const auto start = reinterpret_cast<std::uintptr_t>(bytes.data());
+      const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
+      const std::uintptr_t last = (start + size) & ~(kHugePage - 1);
+      if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    }
+    bytes.resize(size);
+  } catch (const std::bad_alloc&) {
+    return false;
+  } catch (const std::length_error&) {
+    return false;
+  }
+  return true;
+}
+
+std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::optional<std::vector<std::uint8_t>> result;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    std::vector<std::uint8_t> bytes;
+    if (!sizeForLoad(bytes, static_cast<std::size_t>(st.st_size))) {
+      ::close(fd);
+      return std::nullopt;
+    }
+    std::size_t done = 0;
+    bool ok = true;
+    while (done < bytes.size()) {
+      ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        ok = n == 0; // the file shrank while being read: keep what is there
+        break;
+      }
+      done += static_cast<std::size_t>(n);
+    }
+    if (ok) {
+      bytes.resize(done);
+      result = std::move(bytes);
+    }
+  }
+  ::close(fd);
+  return result;
+}
+
+bool writeFileAtomic(const std::string& path, std::span<const std::uint8_t> bytes,
+                     std::string* error) {
+  auto failWith = [&](const std::string& what) {
+    if (error) *error = what + ": " + std::strerror(errno);
+    return false;
+  };
+  std::string temp = path + ".tmp";
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return failWith("cannot create '" + temp + "'");
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      bool result = failWith("cannot write '" + temp + "'");
+      ::close(fd);
+      ::unlink(temp.c_str());
+      return result;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::close(fd) != 0) {
+    bool result = failWith("cannot write '" + temp + "'");
+    ::unlink(temp.c_str());
+    return result;
+  }
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    bool result = failWith("cannot replace '" + path + "'");
+    ::unlink(temp.c_str());
+    return result;
+  }
+  return true;
+}
+
+} // namespace kav::platform

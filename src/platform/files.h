@@ -1,0 +1,45 @@
+#pragma once
+// Files as the game names them. Game data and command lines write paths with
+// backslashes and in any case, and a game directory copied from a
+// case-insensitive disk keeps whatever case its files had; these helpers find
+// such a path on this machine.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kav::platform {
+
+// The path on this machine of the existing regular file that `gamePath` names:
+// backslashes become slashes, and every component that does not exist as
+// written is matched without regard to case. Nothing when there is no such file.
+std::optional<std::string> findFile(std::string_view gamePath);
+
+// The same for a directory ("" and "." are the working directory).
+std::optional<std::string> findDirectory(std::string_view gamePath);
+
+// True when the two names are equal without regard to ASCII case.
+bool equalsNoCase(std::string_view a, std::string_view b);
+// Byte order after ASCII lower-casing: <0, 0 or >0.
+int compareNoCase(std::string_view a, std::string_view b);
+
+// Sizes `bytes` to `size` bytes for a whole file about to be read into it;
+// false when memory for it cannot be had. Large buffers ask the system for huge
+// pages first: filling fresh memory a small page at a time costs far more than
+// reading the file itself.
+bool sizeForLoad(std::vector<std::uint8_t>& bytes, std::size_t size);
+
+// Reads a whole file; nothing when it cannot be opened or read, or when memory
+// for it cannot be had.
+std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path);
+
+// Writes a file through a temporary file beside it that is renamed over the
+// target, so that a failed write never leaves a half-written file behind.
+// False with `error` filled when it fails.
+bool writeFileAtomic(const std::string& path, std::span<const std::uint8_t> bytes,
+                     std::string* error = nullptr);
+
+} // namespace kav::platform
