@@ -7,16 +7,7 @@ cd "$(dirname "$0")"
 cmake --preset default >/dev/null
 cmake --build --preset default
 
-game_dir="$PWD/build/default/sample-game"
-if [ ! -d "$game_dir" ]; then
-  # No sample game generated yet: start in an empty working directory.
-  game_dir="$PWD/build/default/empty-game"
-  mkdir -p "$game_dir"
-  # The editor's own texts, so that it shows real captions and messages.
-  for table in kavtext gametext kavmssn; do
-    cp "build/default/data/text/$table.bin" "$game_dir/"
-  done
-fi
+game_dir="$PWD/build/default/sample-game" # written by the build
 editor="$PWD/build/default/src/kav"
 cd "$game_dir"
 

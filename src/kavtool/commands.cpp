@@ -7,6 +7,8 @@ namespace kav::tool {
 
 std::span<const Command> commands() {
   static const Command table[] = {
+      {"sample-data", "OUTDIR [--source DATA_DIR]",
+       "write the sample game (archives, catalogs, terrain, missions) into OUTDIR", cmdSampleData},
       {"set-ext", "PATH EXT", "print PATH with its extension set to EXT", cmdSetExt},
       {"text", "compile SRC.txt OUT.bin", "compile a text table from its source", cmdText},
       {"text", "get FILE.bin SECTION KEY", "print one text of a table (exit 1 when missing)",
