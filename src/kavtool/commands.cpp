@@ -22,6 +22,10 @@ std::span<const Command> commands() {
       {"def-scramble", "IN OUT", "write IN as a scrambled definition file (the game's key)",
        cmdDefScramble},
       {"bfc1", "[--unwrap] IN OUT", "wrap IN as a BFC1 block (or unwrap one)", cmdBfc1},
+      {"resave", "IN.mis OUT.mis",
+       "load a mission and save it again (view keys from the map view's start values)", cmdResave},
+      {"info", "MISSION.mis [--json]",
+       "print a mission's name, terrain and counts of items by class, events and lists", cmdInfo},
   };
   return table;
 }

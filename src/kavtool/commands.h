@@ -11,5 +11,7 @@ int cmdText(Context& ctx, std::span<const std::string> args);
 int cmdPff(Context& ctx, std::span<const std::string> args);
 int cmdDefScramble(Context& ctx, std::span<const std::string> args);
 int cmdBfc1(Context& ctx, std::span<const std::string> args);
+int cmdResave(Context& ctx, std::span<const std::string> args);
+int cmdInfo(Context& ctx, std::span<const std::string> args);
 
 } // namespace kav::tool

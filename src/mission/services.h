@@ -1,13 +1,14 @@
 #pragma once
-// What the mission document needs from the rest of the editor, as three small
-// interfaces: the item catalog, the terrain, and the page that owns a document.
-// Each is installed process-wide by its owner (start-up, or a test with
-// ScopedServices); until then a neutral stand-in answers: an empty catalog,
+// What the mission document needs from the rest of the editor, as small
+// interfaces: the item and weapon catalogs, the terrain, and the page that owns
+// a document. Each is installed process-wide by its owner (start-up, or a test
+// with ScopedServices); until then a neutral stand-in answers: empty catalogs,
 // flat ground at height 0, and pages that do nothing.
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace kav::mission {
 
@@ -36,6 +37,49 @@ class ItemCatalogSource {
   virtual int indexOfId(int typeId) const = 0;
   // The record's defaults; nothing for type 101 and for an unknown id.
   virtual std::optional<CatalogItemDefaults> itemDefaults(int typeId) const = 0;
+
+  // The names the mission file gives an item of this type: the record's name
+  // and its iai name. Nothing for type 101 and for an unknown id. The views
+  // stay valid while the catalog is loaded.
+  struct Names {
+    std::string_view name;
+    std::string_view iaiName;
+  };
+  virtual std::optional<Names> namesOfId(int typeId) const {
+    (void)typeId;
+    return std::nullopt;
+  }
+  // The id of the first record with this name (without regard to case) and a
+  // non-empty graphic; 0 when there is none.
+  virtual int idOfName(std::string_view name) const {
+    (void)name;
+    return 0;
+  }
+};
+
+// The weapon catalog as the mission file needs it: the availability table is
+// indexed by catalog slot and written by weapon name. The stand-in has no
+// weapons.
+class WeaponCatalogSource {
+ public:
+  virtual ~WeaponCatalogSource() = default;
+  // Slots in use (slot 0 is "None").
+  virtual int weaponCount() const { return 0; }
+  // The name of slot `index`; "" outside the slots in use.
+  virtual std::string_view weaponName(int index) const {
+    (void)index;
+    return {};
+  }
+  // Whether slot `index` is offered in the availability table.
+  virtual bool loadoutSelectable(int index) const {
+    (void)index;
+    return false;
+  }
+  // The slot of the first weapon with this name (without regard to case), or -1.
+  virtual int indexOfName(std::string_view name) const {
+    (void)name;
+    return -1;
+  }
 };
 
 class TerrainSource {
@@ -49,6 +93,9 @@ class TerrainSource {
   // Loads the environment named by the document's sunset and stores its display
   // name in environment_name.
   virtual void loadEnvironment(MissionDocument& document) = 0;
+  // Loads the terrain named by the document's terrain field (a mission was
+  // read into it), so that its ground heights answer from then on.
+  virtual void loadTerrain(MissionDocument& document) { (void)document; }
 };
 
 // The page side of a document: its modified flag and history, its tiles, its
@@ -72,6 +119,19 @@ class PageHooks {
   virtual void loadDefaultMissionText(MissionDocument&) {}
   // Every reset: free the document's map-colour record.
   virtual void releaseMapColours(const MissionDocument&) {}
+  // The mission reader offers every key line of the general information here
+  // first; true when the map colours took it (the reader then skips it).
+  virtual bool readMapColourKey(MissionDocument& document, std::string_view key,
+                                std::string_view value) {
+    (void)document, (void)key, (void)value;
+    return false;
+  }
+  // The mission writer asks for the map-colour lines of the general
+  // information (right after weather_type): whole lines, each ending in CR LF,
+  // appended to `out`; nothing when the document has no map colours.
+  virtual void writeMapColourKeys(const MissionDocument& document, std::string& out) {
+    (void)document, (void)out;
+  }
 
   // Places a map tile through the current page's tile manager; the placed-tile
   // record's index, or -1 when it was not placed.
@@ -90,11 +150,13 @@ class PageHooks {
 // The installed services; never null (the stand-ins answer until owners install
 // theirs).
 const ItemCatalogSource& catalog();
+const WeaponCatalogSource& weaponCatalog();
 TerrainSource& terrain();
 PageHooks& pageHooks();
 
 // Installs (or, with nullptr, removes) one service.
 void setCatalog(const ItemCatalogSource* source);
+void setWeaponCatalog(const WeaponCatalogSource* source);
 void setTerrain(TerrainSource* source);
 void setPageHooks(PageHooks* hooks);
 
@@ -102,13 +164,15 @@ void setPageHooks(PageHooks* hooks);
 // it; a null argument leaves that service as it was.
 class ScopedServices {
  public:
-  ScopedServices(const ItemCatalogSource* catalog, TerrainSource* terrain, PageHooks* hooks);
+  ScopedServices(const ItemCatalogSource* catalog, TerrainSource* terrain, PageHooks* hooks,
+                 const WeaponCatalogSource* weapons = nullptr);
   ~ScopedServices();
   ScopedServices(const ScopedServices&) = delete;
   ScopedServices& operator=(const ScopedServices&) = delete;
 
  private:
   const ItemCatalogSource* m_catalog;
+  const WeaponCatalogSource* m_weapons;
   TerrainSource* m_terrain;
   PageHooks* m_hooks;
 };

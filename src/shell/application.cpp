@@ -290,9 +290,8 @@ bool Application::saveAs() {
     // The page stays modified unless the mission really was written.
     if (!writeMissionFile(*this, m_view.currentPage, *chosen)) return false;
     p.modified = false;
-    std::size_t n = std::min(chosen->size(), sizeof p.document->general.path - 1);
-    std::memcpy(p.document->general.path, chosen->data(), n);
-    p.document->general.path[n] = '\0';
+    mission::storeMissionPath(*p.document, *chosen);
+    putRecent(*chosen);
     updateTitle();
     return true;
   }

@@ -4,6 +4,7 @@
 // function the test gives, and page hooks that record every call. Install them
 // with mission::ScopedServices.
 
+#include <cctype>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -28,6 +29,12 @@ class FakeCatalog : public mission::ItemCatalogSource {
     return m_records[typeId] = d;
   }
   void remove(int typeId) { m_records.erase(typeId); }
+  // Gives the record of `typeId` (added before) its names; a record without a
+  // graphic is not found by idOfName.
+  void setNames(int typeId, std::string name, std::string iaiName = {},
+                std::string graphic = "model") {
+    m_names[typeId] = {std::move(name), std::move(iaiName), std::move(graphic)};
+  }
 
   int indexOfId(int typeId) const override {
     auto it = m_records.find(typeId);
@@ -38,9 +45,68 @@ class FakeCatalog : public mission::ItemCatalogSource {
     if (it == m_records.end() || typeId == mission::kClassUtility) return std::nullopt;
     return it->second;
   }
+  std::optional<Names> namesOfId(int typeId) const override {
+    if (!itemDefaults(typeId)) return std::nullopt;
+    auto it = m_names.find(typeId);
+    if (it == m_names.end()) return Names{};
+    return Names{it->second.name, it->second.iaiName};
+  }
+  int idOfName(std::string_view name) const override {
+    for (const auto& [id, n] : m_names) {
+      if (n.graphic.empty() || n.name.size() != name.size()) continue;
+      bool same = true;
+      for (std::size_t i = 0; i < name.size() && same; ++i)
+        same = std::tolower(static_cast<unsigned char>(n.name[i])) ==
+               std::tolower(static_cast<unsigned char>(name[i]));
+      if (same) return id;
+    }
+    return 0;
+  }
 
  private:
+  struct RecordNames {
+    std::string name, iaiName, graphic;
+  };
   std::map<int, mission::CatalogItemDefaults> m_records;
+  std::map<int, RecordNames> m_names;
+};
+
+// A weapon catalog of named slots; slot 0 is "None" and never selectable.
+class FakeWeapons : public mission::WeaponCatalogSource {
+ public:
+  FakeWeapons() { m_weapons.push_back({"None", false}); }
+  // Adds a weapon in the next slot and returns the slot.
+  int add(std::string name, bool selectable = true) {
+    m_weapons.push_back({std::move(name), selectable});
+    return static_cast<int>(m_weapons.size()) - 1;
+  }
+  int weaponCount() const override { return static_cast<int>(m_weapons.size()); }
+  std::string_view weaponName(int index) const override {
+    return index >= 0 && index < weaponCount() ? std::string_view(m_weapons[index].name)
+                                               : std::string_view();
+  }
+  bool loadoutSelectable(int index) const override {
+    return index >= 0 && index < weaponCount() && m_weapons[index].selectable;
+  }
+  int indexOfName(std::string_view name) const override {
+    for (int i = 0; i < weaponCount(); ++i) {
+      const std::string& n = m_weapons[static_cast<std::size_t>(i)].name;
+      if (n.size() != name.size()) continue;
+      bool same = true;
+      for (std::size_t k = 0; k < n.size() && same; ++k)
+        same = std::tolower(static_cast<unsigned char>(n[k])) ==
+               std::tolower(static_cast<unsigned char>(name[k]));
+      if (same) return i;
+    }
+    return -1;
+  }
+
+ private:
+  struct Weapon {
+    std::string name;
+    bool selectable;
+  };
+  std::vector<Weapon> m_weapons;
 };
 
 class FakeTerrain : public mission::TerrainSource {
@@ -63,6 +129,10 @@ class FakeTerrain : public mission::TerrainSource {
     loadedEnvironments.emplace_back(mission::textOf(document.general.sunset));
     mission::setText(document.general.environment_name, environmentName);
   }
+  std::vector<std::string> loadedTerrains;
+  void loadTerrain(mission::MissionDocument& document) override {
+    loadedTerrains.emplace_back(mission::textOf(document.general.terrain));
+  }
 };
 
 class FakePageHooks : public mission::PageHooks {
@@ -76,6 +146,7 @@ class FakePageHooks : public mission::PageHooks {
   };
   std::vector<PlacedTile> placed;
   int nextHandle = 0;
+  int tileCapacity = 1 << 30; // placeTile refuses once this many were placed
   std::vector<int> removedRecords;
   int placedRecordCount = 0; // records the fake tile manager holds
 
@@ -88,6 +159,7 @@ class FakePageHooks : public mission::PageHooks {
     colourReleases.push_back(&d);
   }
   int placeTile(int picture, std::int32_t x, std::int32_t y, int code, int layer) override {
+    if (static_cast<int>(placed.size()) >= tileCapacity) return -1;
     placed.push_back({picture, x, y, code, layer});
     return nextHandle++;
   }
