@@ -43,16 +43,49 @@ struct Tokens {
   }
 };
 
+// Character classes of the tokenizer; a line is a C string to the reader, so a
+// NUL ends it like ";" does.
+enum : std::uint8_t { kPlain, kSeparator, kQuote, kStop };
+
+constexpr std::array<std::uint8_t, 256> makeClasses() {
+  std::array<std::uint8_t, 256> c{};
+  c[static_cast<unsigned char>(' ')] = c[static_cast<unsigned char>('\t')] =
+      c[static_cast<unsigned char>(',')] = kSeparator;
+  c[static_cast<unsigned char>('"')] = kQuote;
+  c[static_cast<unsigned char>(';')] = c[0] = kStop;
+  return c;
+}
+constexpr std::array<std::uint8_t, 256> kClasses = makeClasses();
+
+std::uint8_t classOf(char c) {
+  return kClasses[static_cast<unsigned char>(c)];
+}
+
 // The definition-file tokenizer's rules over a line of at most kMaxLine
-// characters: leading blanks and tabs skipped, cut at ";", blanks, tabs and
-// commas separate outside quotes, quotes are dropped, empty tokens do not count.
+// characters: leading blanks and tabs skipped, cut at ";" (quotes or not),
+// blanks, tabs and commas separate outside quotes, quotes are dropped, empty
+// tokens do not count, at most 30 tokens. Tokens without quotes are views of
+// the line itself; the rest of a line from the first token with a quote on is
+// copied into the scratch buffer without its quotes.
 void tokenize(std::string_view line, Tokens& out) {
   out.count = 0;
-  std::size_t start = 0;
-  while (start < line.size() && (line[start] == ' ' || line[start] == '\t')) ++start;
-  line.remove_prefix(start);
-  if (auto semicolon = line.find(';'); semicolon != std::string_view::npos)
-    line = line.substr(0, semicolon);
+  const char* p = line.data();
+  const char* const end = p + line.size();
+  while (p < end && (*p == ' ' || *p == '\t')) ++p;
+  for (;;) {
+    while (p < end && classOf(*p) == kSeparator) ++p;
+    if (p == end || classOf(*p) == kStop) return;
+    const char* start = p;
+    while (p < end && classOf(*p) == kPlain) ++p;
+    if (p < end && classOf(*p) == kQuote) {
+      p = start;
+      break;
+    }
+    out.token[static_cast<std::size_t>(out.count++)] =
+        std::string_view(start, static_cast<std::size_t>(p - start));
+    if (out.count == kMaxTokens) return;
+  }
+
   char* w = out.scratch;
   char* tokenStart = nullptr;
   bool quoted = false;
@@ -62,12 +95,15 @@ void tokenize(std::string_view line, Tokens& out) {
           std::string_view(tokenStart, static_cast<std::size_t>(w - tokenStart));
     tokenStart = nullptr;
   };
-  for (char c : line) {
-    if (c == '"') {
+  for (; p < end; ++p) {
+    const char c = *p;
+    const std::uint8_t k = classOf(c);
+    if (k == kStop) break;
+    if (k == kQuote) {
       quoted = !quoted;
       continue;
     }
-    if (!quoted && (c == ' ' || c == '\t' || c == ',')) {
+    if (!quoted && k == kSeparator) {
       finish();
       if (out.count == kMaxTokens) return;
       continue;
@@ -455,34 +491,48 @@ class KeyTable {
     for (const KeyName& k : kKeyNames) {
       std::size_t slot = hash(k.name) & kMask;
       while (m_slots[slot].key != K::Unknown) slot = (slot + 1) & kMask;
-      m_slots[slot] = k;
+      Slot& s = m_slots[slot];
+      std::memcpy(s.name, k.name.data(), k.name.size());
+      s.key = k.key;
     }
   }
 
   K find(std::string_view word) const {
-    if (word.empty() || word.size() > kMaxKey) return K::Unknown;
-    char lower[kMaxKey];
-    for (std::size_t i = 0; i < word.size(); ++i) {
+    const std::size_t n = word.size();
+    if (n == 0 || n > kMaxKey) return K::Unknown;
+    // Names are compared as whole zero-padded fields: a few word compares.
+    char lower[kMaxKey] = {};
+    std::uint32_t h = kHashStart;
+    for (std::size_t i = 0; i < n; ++i) {
       const char c = word[i];
       lower[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+      h = step(h, lower[i]);
     }
-    const std::string_view key(lower, word.size());
-    for (std::size_t slot = hash(key) & kMask;; slot = (slot + 1) & kMask) {
-      const KeyName& k = m_slots[slot];
+    for (std::size_t slot = finish(h) & kMask;; slot = (slot + 1) & kMask) {
+      const Slot& k = m_slots[slot];
       if (k.key == K::Unknown) return K::Unknown;
-      if (k.name == key) return k.key;
+      if (std::memcmp(k.name, lower, kMaxKey) == 0) return k.key;
     }
   }
 
  private:
+  struct Slot {
+    char name[kMaxKey] = {};
+    K key = K::Unknown;
+  };
   static constexpr std::size_t kSize = 1024;
   static constexpr std::size_t kMask = kSize - 1;
-  static std::size_t hash(std::string_view s) {
-    std::uint32_t h = 2166136261u;
-    for (char c : s) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-    return h ^ (h >> 15);
+  static constexpr std::uint32_t kHashStart = 2166136261u;
+  static std::uint32_t step(std::uint32_t h, char c) {
+    return (h ^ static_cast<unsigned char>(c)) * 16777619u;
   }
-  std::array<KeyName, kSize> m_slots{};
+  static std::size_t finish(std::uint32_t h) { return h ^ (h >> 15); }
+  static std::size_t hash(std::string_view s) {
+    std::uint32_t h = kHashStart;
+    for (char c : s) h = step(h, c);
+    return finish(h);
+  }
+  std::array<Slot, kSize> m_slots{};
 };
 
 const KeyTable& keys() {
@@ -557,6 +607,7 @@ class KeyReader {
 
   MissionDocument& m_doc;
   MisView& m_view;
+  const KeyTable& m_keys = keys();
   Section m_section = Section::Top;
   int m_fileVersion = 0;
   int m_rowCounter = 0;
@@ -599,7 +650,7 @@ T* slotOrScratch(std::array<T, N>& table, int n, int first, T& scratch) {
 }
 
 bool KeyReader::begin(const Tokens& t) {
-  const K word = keys().find(t[1]);
+  const K word = m_keys.find(t[1]);
   const int n = toInt(t[2]);
   switch (word) {
   case K::GeneralInformation: m_section = Section::General; return true;
@@ -668,7 +719,7 @@ bool KeyReader::begin(const Tokens& t) {
 }
 
 bool KeyReader::line(const Tokens& t) {
-  const K first = keys().find(t[0]);
+  const K first = m_keys.find(t[0]);
   switch (m_section) {
   case Section::Top:
     if (first != K::Begin)
@@ -927,7 +978,7 @@ bool KeyReader::event(K key, const Tokens& t) {
   case K::ResetValue: e.reset_value = toInt(t[1]); return true;
   case K::DelayValue: e.delay_value = toInt(t[1]); return true;
   case K::Begin: {
-    const K block = keys().find(t[1]);
+    const K block = m_keys.find(t[1]);
     if (block != K::Triggers && block != K::Actions) break;
     // More rows than an event holds are read and dropped.
     const int count = std::clamp(toInt(t[2]), 0, kEventRows);
@@ -983,7 +1034,7 @@ void KeyReader::endBriefing() {
 }
 
 void KeyReader::weaponLine(const Tokens& t) {
-  const int index = weaponCatalog().indexOfName(t[0]);
+  const int index = weaponSource().indexOfName(t[0]);
   if (index < 0 || index >= kWeaponSlots) return;
   const std::string_view word = t[1];
   std::int32_t& entry = m_doc.general.weapon_availability[index];
@@ -1035,8 +1086,6 @@ bool parseMission(MissionDocument& document, std::string_view text, PageRole rol
     pos = next;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.size() > kMaxLine) line = line.substr(0, kMaxLine);
-    // A line is a C string to the reader: it ends at a NUL.
-    if (auto nul = line.find('\0'); nul != std::string_view::npos) line = line.substr(0, nul);
     tokenize(line, tokens);
     if (tokens.count == 0 || tokens[0].front() == '/') continue;
     if (!reader.line(tokens)) {

@@ -206,7 +206,7 @@ std::string_view availabilityWord(std::int32_t value) {
 void writeWeapons(Out& o, const MissionDocument& d) {
   o.line("begin weapon_availability");
   o.eol();
-  const WeaponCatalogSource& weapons = weaponCatalog();
+  const WeaponCatalogSource& weapons = weaponSource();
   const int count = std::min(weapons.weaponCount(), kWeaponSlots);
   for (int i = 0; i < count; ++i) {
     if (!weapons.loadoutSelectable(i)) continue;

@@ -30,7 +30,7 @@ const ItemCatalogSource& catalog() {
   return g_catalog ? *g_catalog : empty;
 }
 
-const WeaponCatalogSource& weaponCatalog() {
+const WeaponCatalogSource& weaponSource() {
   static const WeaponCatalogSource none;
   return g_weapons ? *g_weapons : none;
 }
@@ -48,7 +48,7 @@ PageHooks& pageHooks() {
 void setCatalog(const ItemCatalogSource* source) {
   g_catalog = source;
 }
-void setWeaponCatalog(const WeaponCatalogSource* source) {
+void setWeaponSource(const WeaponCatalogSource* source) {
   g_weapons = source;
 }
 void setTerrain(TerrainSource* source) {

@@ -150,13 +150,13 @@ class PageHooks {
 // The installed services; never null (the stand-ins answer until owners install
 // theirs).
 const ItemCatalogSource& catalog();
-const WeaponCatalogSource& weaponCatalog();
+const WeaponCatalogSource& weaponSource();
 TerrainSource& terrain();
 PageHooks& pageHooks();
 
 // Installs (or, with nullptr, removes) one service.
 void setCatalog(const ItemCatalogSource* source);
-void setWeaponCatalog(const WeaponCatalogSource* source);
+void setWeaponSource(const WeaponCatalogSource* source);
 void setTerrain(TerrainSource* source);
 void setPageHooks(PageHooks* hooks);
 
