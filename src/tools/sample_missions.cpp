@@ -21,7 +21,7 @@ using namespace mission;
 
 constexpr std::int32_t kMetre = 65536;
 // The sample game's terrain and environment.
-constexpr const char* kSampleTerrain = "harbour";
+constexpr const char* kSampleTerrain = "ridge";
 constexpr const char* kSampleEnvironment = "dawn";
 
 // Mission type ids of the sample items.def (its ids are 100,000 higher).
