@@ -65,11 +65,12 @@ bool parseMission(MissionDocument& document, std::string_view text, PageRole rol
 // the absolute heights of height-locked items into heights above the ground.
 void finishLoadedMission(MissionDocument& document, std::string_view path);
 
-// Loads the mission at `path` into `document`: a read-only file is reported
-// with "OPENNING_READONLY" and read all the same; a file that cannot be read or
-// parsed is reported with "Error parsing MIS file" (caption "ERROR"). On a
-// parse error the document is reset; when the file cannot be read at all it is
-// left as it was. The view keys go to `view` only on success.
+// Loads the mission at `path` (found like a game file: backslashes and any
+// case) into `document`, which then names the file that was found. A read-only
+// file is reported with "OPENNING_READONLY" and read all the same; a file that
+// cannot be read or parsed is reported with "Error parsing MIS file" (caption
+// "ERROR"). On a parse error the document is reset; when the file cannot be
+// read at all it is left as it was. The view keys go to `view` only on success.
 bool loadMission(MissionDocument& document, const std::string& path, PageRole role,
                  MisView* view = nullptr, std::string* error = nullptr);
 

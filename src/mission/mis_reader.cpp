@@ -1188,7 +1188,8 @@ bool loadMission(MissionDocument& document, const std::string& path, PageRole ro
     document.reset(role);
     return fail(path + ":" + std::to_string(why.line) + ": " + why.reason);
   }
-  finishLoadedMission(document, path);
+  // The page names the file that was read, so that saving replaces that file.
+  finishLoadedMission(document, *found);
   if (view) *view = readView;
   return true;
 }

@@ -472,8 +472,8 @@ std::string formatMission(MissionDocument& document, const MisView& view, const 
 
 bool saveMission(MissionDocument& document, const std::string& path, const MisView& view,
                  std::string* error) {
-  // Replace the file that is there under whatever case and separators it has.
-  const std::string target = platform::findFile(path).value_or(platform::toNativeSeparators(path));
+  // Exactly the file named: a file whose name differs only in case is another file.
+  const std::string target = platform::toNativeSeparators(path);
   if (platform::isReadOnlyFile(target)) {
     platform::showMessage(text::displayFormat("Dialog Message", "OPENNING_READONLY", {path}));
     if (error) *error = "'" + path + "' is read-only";

@@ -912,7 +912,7 @@ TEST_F(MisFileTest, SaveAndLoadThroughFiles) {
   MisView loaded;
   ASSERT_TRUE(loadMission(*doc, "M1.MIS", PageRole::Other, &loaded)); // any case
   EXPECT_EQ(textOf(doc->general.name), "On disk");
-  EXPECT_EQ(textOf(doc->general.path), "M1.MIS");
+  EXPECT_EQ(textOf(doc->general.path), "m1.mis"); // the file that was read
   EXPECT_EQ(loaded.x, 5);
   EXPECT_FLOAT_EQ(loaded.zoom, 0.25f);
   EXPECT_EQ(terrain.loadedTerrains.size(), 1u);
