@@ -12,6 +12,7 @@
 
 #include "mission/document.h"
 #include "mission/mis_format.h"
+#include "text/textbin.h"
 #include "tools/sample_game.h"
 
 namespace kav::tools {
@@ -391,9 +392,36 @@ class GeneratorPages : public PageHooks {
   int m_next = 0;
 };
 
+// The game entry `name` of one of the sample game's archives, or nullptr.
+const std::vector<std::uint8_t>* entry(const std::vector<gamedata::PffInput>& archive,
+                                       std::string_view name) {
+  for (const gamedata::PffInput& in : archive)
+    if (in.name == name) return &in.bytes;
+  return nullptr;
+}
+
+// The editor's texts while the missions are built: the reset names the fixed
+// waypoint lists from them.
+class ScopedEditorTexts {
+ public:
+  explicit ScopedEditorTexts(const SampleGame& game) : m_previous(text::editorTable()) {
+    if (const auto* bytes = entry(game.language, "kavtext.bin"))
+      m_table = text::TextTable::parse(*bytes);
+    if (m_table) text::setEditorTable(m_table.get());
+  }
+  ~ScopedEditorTexts() { text::setEditorTable(m_previous); }
+  ScopedEditorTexts(const ScopedEditorTexts&) = delete;
+  ScopedEditorTexts& operator=(const ScopedEditorTexts&) = delete;
+
+ private:
+  const text::TextTable* m_previous;
+  std::unique_ptr<text::TextTable> m_table;
+};
+
 } // namespace
 
 bool addSampleMissions(SampleGame& game, std::string* error) {
+  ScopedEditorTexts texts(game);
   struct Sample {
     const char* name;
     void (*build)(MissionDocument&);
