@@ -75,7 +75,36 @@ void limitedCodeLengths(std::span<const std::uint32_t> freq, int maxLength,
     return;
   }
 
-  // Package-merge: level 0 holds the deepest bits. Each level merges the leaves
+  // An ordinary Huffman code first (two queues over the sorted leaves); most
+  // blocks never need the limit.
+  {
+    std::vector<std::uint64_t> weight(2 * n - 1);
+    std::vector<std::uint32_t> parent(2 * n - 1);
+    for (std::size_t i = 0; i < n; ++i) weight[i] = leaves[i].first;
+    std::size_t leaf = 0, inner = n;
+    for (std::size_t next = n; next < 2 * n - 1; ++next) {
+      for (int k = 0; k < 2; ++k) {
+        const std::size_t pick =
+            leaf < n && (inner >= next || weight[leaf] <= weight[inner]) ? leaf++ : inner++;
+        weight[next] += weight[pick];
+        parent[pick] = static_cast<std::uint32_t>(next);
+      }
+    }
+    std::vector<std::uint8_t> depth(2 * n - 1, 0);
+    int deepest = 0;
+    for (std::size_t i = 2 * n - 1; i-- > 0;) {
+      if (i == 2 * n - 2) continue; // the root
+      depth[i] = static_cast<std::uint8_t>(std::min(255, depth[parent[i]] + 1));
+      deepest = std::max<int>(deepest, depth[i]);
+    }
+    if (deepest <= maxLength) {
+      for (std::size_t i = 0; i < n; ++i)
+        lengths[static_cast<std::size_t>(leaves[i].second)] = depth[i];
+      return;
+    }
+  }
+
+  // Too deep: package-merge: level 0 holds the deepest bits. Each level merges the leaves
   // with the pairs ("packages") of the level below; the lightest 2n - 2 items of
   // the top level choose the code, and a leaf's length is the number of levels in
   // which it is chosen.
@@ -190,67 +219,101 @@ inline int matchSymbol(std::uint32_t lengthMinus3, std::uint32_t offset) {
          static_cast<int>(std::min<std::uint32_t>(lengthMinus3, 15));
 }
 
-// Match finder: hash chains over the whole input with a 64 KiB window.
+// Match finder over the whole input with a 64 KiB window: hash chains on four
+// bytes, and a one-entry table on three bytes for the short matches. Positions
+// are kept modulo 65,536 (small tables stay in cache); a stale entry only yields
+// a candidate whose bytes are compared like any other, and every candidate lies
+// inside the window.
 class Matcher {
  public:
-  static constexpr int kHashBits = 16;
-  static constexpr std::uint32_t kWindowMask = 0xFFFF;
+  static constexpr int kHashBits = 15;
+  static constexpr int kHash3Bits = 12;
 
   Matcher(const std::uint8_t* data, std::size_t size)
-      : m_data(data), m_size(size), m_head(std::make_unique<std::uint32_t[]>(1u << kHashBits)),
-        m_prev(std::make_unique<std::uint32_t[]>(kWindowMask + 1)) {
-    std::fill_n(m_head.get(), 1u << kHashBits, 0u);
-    std::fill_n(m_prev.get(), kWindowMask + 1, 0u);
+      : m_data(data), m_size(size), m_head(std::make_unique<std::uint16_t[]>(1u << kHashBits)),
+        m_head3(std::make_unique<std::uint16_t[]>(1u << kHash3Bits)),
+        m_prev(std::make_unique<std::uint16_t[]>(65536)) {
+    std::fill_n(m_head.get(), 1u << kHashBits, std::uint16_t{0});
+    std::fill_n(m_head3.get(), 1u << kHash3Bits, std::uint16_t{0});
+    std::fill_n(m_prev.get(), 65536, std::uint16_t{0});
   }
 
-  // Adds every position before `end` to the chains.
+  // Adds every position before `end` to the tables.
   void insertUntil(std::size_t end) {
-    const std::size_t last = m_size >= kMinMatch ? m_size - kMinMatch + 1 : 0;
-    if (end > last) end = last;
-    for (std::size_t p = m_inserted; p < end; ++p) {
-      const std::uint32_t h = hashAt(p);
-      m_prev[p & kWindowMask] = m_head[h];
-      m_head[h] = static_cast<std::uint32_t>(p);
+    const std::size_t last4 = m_size >= 4 ? m_size - 3 : 0;
+    const std::size_t last3 = m_size >= 3 ? m_size - 2 : 0;
+    std::size_t p = m_inserted;
+    for (; p < end && p < last4; ++p) {
+      const std::uint32_t w = loadWord32(m_data + p);
+      const std::uint32_t h = hash4(w);
+      m_prev[p & 0xFFFF] = m_head[h];
+      m_head[h] = static_cast<std::uint16_t>(p);
+      m_head3[hash3(w)] = static_cast<std::uint16_t>(p);
     }
+    for (; p < end && p < last3; ++p)
+      m_head3[hash3(load24(m_data + p))] = static_cast<std::uint16_t>(p);
     if (end > m_inserted) m_inserted = end;
   }
 
-  // The longest match at `p` (at most `maxLen` bytes, at least 3), searching at
-  // most `depth` candidates. Length 0 when there is none.
+  // Leaves the positions before `end` out of the tables (those not added yet,
+  // after the next one).
+  void skipTo(std::size_t end) {
+    insertUntil(m_inserted + 1);
+    if (end > m_inserted) m_inserted = end;
+  }
+
+  // The longest match at `p` (at most `maxLen` bytes, at least `atLeast`),
+  // searching at most `depth` candidates. Length 0 when there is none.
   std::pair<std::uint32_t, std::uint32_t> find(std::size_t p, std::size_t maxLen, int depth,
-                                               std::size_t nice) {
-    if (maxLen < kMinMatch) return {0, 0};
+                                               std::size_t nice, std::size_t atLeast = kMinMatch) {
+    if (maxLen < atLeast) return {0, 0};
     insertUntil(p);
-    std::size_t best = kMinMatch - 1;
-    std::uint32_t bestOffset = 0;
-    std::size_t cand = m_head[hashAt(p)];
+    std::size_t best = atLeast - 1;
+    std::size_t bestOffset = 0;
     const std::uint8_t* cur = m_data + p;
-    const std::uint32_t first3 = loadWord24(cur);
-    while (cand < p && p - cand <= kMaxOffset && depth-- > 0) {
-      const std::uint8_t* c = m_data + cand;
-      if (c[best] == cur[best] && loadWord24(c) == first3) {
-        const std::size_t len = matchLength(c, cur, maxLen);
-        if (len > best) {
-          best = len;
-          bestOffset = static_cast<std::uint32_t>(p - cand);
-          if (len >= nice || len == maxLen) break;
+    if (maxLen >= 4) {
+      const std::uint32_t first4 = loadWord32(cur);
+      std::size_t dist = distance(p, m_head[hash4(first4)]);
+      while (dist <= kMaxOffset && depth-- > 0) {
+        const std::size_t cand = p - dist;
+        const std::uint8_t* c = m_data + cand;
+        if (c[best] == cur[best] && loadWord32(c) == first4) {
+          const std::size_t len = matchLength(c, cur, maxLen);
+          if (len > best) {
+            best = len;
+            bestOffset = dist;
+            if (len >= nice || len == maxLen) break;
+          }
         }
+        const std::size_t step = distance(cand, m_prev[cand & 0xFFFF]);
+        dist += step;
       }
-      const std::size_t next = m_prev[cand & kWindowMask];
-      if (next >= cand) break;
-      cand = next;
+    }
+    if (best < kMinMatch) {
+      const std::size_t dist = distance(p, m_head3[hash3(load24(cur))]);
+      if (dist <= kMaxOffset && load24(cur - dist) == load24(cur)) {
+        best = kMinMatch;
+        bestOffset = dist;
+      }
     }
     if (bestOffset == 0) return {0, 0};
-    return {static_cast<std::uint32_t>(best), bestOffset};
+    return {static_cast<std::uint32_t>(best), static_cast<std::uint32_t>(bestOffset)};
   }
 
  private:
-  std::uint32_t loadWord24(const std::uint8_t* p) const {
+  // Distance back from `p` to the stored position `stored` (modulo 65,536);
+  // 65,536 for an entry at `p` itself, which means none.
+  static std::size_t distance(std::size_t p, std::uint16_t stored) {
+    const std::size_t d = (p - stored) & 0xFFFF;
+    return d == 0 ? 65536 : d;
+  }
+  static std::uint32_t load24(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
            (static_cast<std::uint32_t>(p[2]) << 16);
   }
-  std::uint32_t hashAt(std::size_t p) const {
-    return (loadWord24(m_data + p) * 2654435761u) >> (32 - kHashBits);
+  static std::uint32_t hash4(std::uint32_t w) { return (w * 2654435761u) >> (32 - kHashBits); }
+  static std::uint32_t hash3(std::uint32_t w) {
+    return ((w & 0xFFFFFF) * 2654435761u) >> (32 - kHash3Bits);
   }
   static std::size_t matchLength(const std::uint8_t* a, const std::uint8_t* b, std::size_t maxLen) {
     std::size_t len = 0;
@@ -266,61 +329,97 @@ class Matcher {
   const std::uint8_t* m_data;
   std::size_t m_size;
   std::size_t m_inserted = 0;
-  std::unique_ptr<std::uint32_t[]> m_head;
-  std::unique_ptr<std::uint32_t[]> m_prev;
+  std::unique_ptr<std::uint16_t[]> m_head;
+  std::unique_ptr<std::uint16_t[]> m_head3;
+  std::unique_ptr<std::uint16_t[]> m_prev;
 };
 
-// Search effort. Short matches far away cost more bits than the literals they
-// replace, so a 3-byte match must be close.
-constexpr int kSearchDepth = 24;
-constexpr std::size_t kNiceLength = 64;
-constexpr std::uint32_t kFarThreeByteMatch = 4096;
+// Search effort, tuned on mission text against a well-known XPRESS compressor:
+// as fast or faster at about the same size.
+constexpr int kSearchDepth = 10;
+constexpr int kLazyDepth = 10;
+constexpr std::size_t kNiceLength = 48; // a match this long ends the search
+constexpr std::size_t kMaxLazy = 16;    // a match this long is taken without looking further
+constexpr std::size_t kMaxInsert = 8;   // longer matches leave their middle out of the chains
+// Short matches far away cost more bits than the literals they replace.
+constexpr std::uint32_t kFarThreeByteMatch = 64;
+constexpr std::uint32_t kFarFourByteMatch = 1024;
 
 std::pair<std::uint32_t, std::uint32_t> usable(std::pair<std::uint32_t, std::uint32_t> m) {
   if (m.first == kMinMatch && m.second >= kFarThreeByteMatch) return {0, 0};
+  if (m.first == kMinMatch + 1 && m.second >= kFarFourByteMatch) return {0, 0};
   return m;
 }
 
+// The tokens of one block (at most one per byte), with the symbol counts the
+// code is built from.
+class TokenBuffer {
+ public:
+  TokenBuffer() : m_tokens(std::make_unique<Token[]>(kHuffmanBlockSize)) {}
+  void clear() {
+    m_count = 0;
+    m_freq.fill(0);
+    m_extraBytes = 0;
+    m_offsetBits = 0;
+  }
+  void literal(std::uint8_t b) {
+    ++m_freq[b];
+    m_tokens[m_count++] = {0, b};
+  }
+  void match(std::uint32_t length, std::uint32_t offset) {
+    const std::uint32_t value = length - kMinMatch;
+    ++m_freq[static_cast<std::size_t>(matchSymbol(value, offset))];
+    m_offsetBits += static_cast<std::uint64_t>(offsetBits(offset));
+    if (value >= 15) m_extraBytes += value - 15 < 255 ? 1 : 3;
+    m_tokens[m_count++] = {static_cast<std::uint16_t>(offset), static_cast<std::uint16_t>(value)};
+  }
+  const Token* begin() const { return m_tokens.get(); }
+  const Token* end() const { return m_tokens.get() + m_count; }
+  const std::array<std::uint32_t, kHuffmanSymbols>& freq() const { return m_freq; }
+  std::size_t extraBytes() const { return m_extraBytes; }
+  std::uint64_t offsetBitCount() const { return m_offsetBits; }
+
+ private:
+  std::unique_ptr<Token[]> m_tokens;
+  std::size_t m_count = 0;
+  std::array<std::uint32_t, kHuffmanSymbols> m_freq{};
+  std::size_t m_extraBytes = 0;
+  std::uint64_t m_offsetBits = 0;
+};
+
 // Parses one block into tokens (lazy matching, one step ahead).
 void parseBlock(Matcher& matcher, const std::uint8_t* data, std::size_t start, std::size_t end,
-                std::vector<Token>& tokens) {
+                TokenBuffer& tokens) {
   tokens.clear();
   std::size_t p = start;
   auto room = [&](std::size_t at) { return std::min(end - at, kMaxEncodedMatch); };
   while (p < end) {
     auto cur = usable(matcher.find(p, room(p), kSearchDepth, kNiceLength));
     if (cur.first == 0) {
-      tokens.push_back({0, data[p]});
+      tokens.literal(data[p]);
       ++p;
       continue;
     }
-    while (cur.first < kNiceLength && p + 1 < end) {
-      auto next = usable(matcher.find(p + 1, room(p + 1), kSearchDepth, kNiceLength));
+    while (cur.first < kMaxLazy && p + 1 < end) {
+      auto next = usable(matcher.find(p + 1, room(p + 1), kLazyDepth, kNiceLength, cur.first + 1));
       if (next.first <= cur.first) break;
-      tokens.push_back({0, data[p]});
+      tokens.literal(data[p]);
       ++p;
       cur = next;
     }
-    tokens.push_back({static_cast<std::uint16_t>(cur.second),
-                      static_cast<std::uint16_t>(cur.first - kMinMatch)});
+    tokens.match(cur.first, cur.second);
+    // The middle of a long match rarely starts a better one; leaving it out of
+    // the chains keeps them short and full of useful candidates.
+    if (cur.first > kMaxInsert) matcher.skipTo(p + cur.first - 2);
     p += cur.first;
   }
 }
 
 // Writes one block: table, then the tokens, then the end symbol when `last`.
-void writeBlock(const std::vector<Token>& tokens, bool last, std::vector<std::uint8_t>& out) {
-  std::array<std::uint32_t, kHuffmanSymbols> freq{};
-  std::size_t extraBytes = 0;
-  std::uint64_t offsetBitCount = 0;
-  for (const Token& t : tokens) {
-    if (t.offset == 0) {
-      ++freq[t.value];
-      continue;
-    }
-    ++freq[static_cast<std::size_t>(matchSymbol(t.value, t.offset))];
-    offsetBitCount += static_cast<std::uint64_t>(offsetBits(t.offset));
-    if (t.value >= 15) extraBytes += t.value - 15 < 255 ? 1 : 3;
-  }
+void writeBlock(const TokenBuffer& tokens, bool last, std::vector<std::uint8_t>& out) {
+  std::array<std::uint32_t, kHuffmanSymbols> freq = tokens.freq();
+  const std::size_t extraBytes = tokens.extraBytes();
+  const std::uint64_t offsetBitCount = tokens.offsetBitCount();
   if (last) ++freq[kHuffmanEndSymbol];
   // A complete code needs two symbols; give a lone symbol a partner.
   int used = 0;
@@ -377,8 +476,7 @@ void xpressHuffmanCompress(std::span<const std::uint8_t> input, std::vector<std:
   const std::size_t size = input.size();
   out.reserve(out.size() + size / 2 + kTableBytes + 64);
   Matcher matcher(input.data(), size);
-  std::vector<Token> tokens;
-  tokens.reserve(kHuffmanBlockSize);
+  TokenBuffer tokens;
   std::size_t start = 0;
   do {
     const std::size_t end = std::min(size, start + kHuffmanBlockSize);
