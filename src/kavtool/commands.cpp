@@ -8,6 +8,8 @@ namespace kav::tool {
 std::span<const Command> commands() {
   static const Command table[] = {
       {"set-ext", "PATH EXT", "print PATH with its extension set to EXT", cmdSetExt},
+      {"xca", "compress|decompress --format huffman|lznt1 IN OUT [--size N]",
+       "compress or decompress a file with LZ77+Huffman or LZNT1", cmdXca},
   };
   return table;
 }

@@ -6,5 +6,6 @@
 namespace kav::tool {
 
 int cmdSetExt(Context& ctx, std::span<const std::string> args);
+int cmdXca(Context& ctx, std::span<const std::string> args);
 
 } // namespace kav::tool
