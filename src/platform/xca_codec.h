@@ -29,7 +29,7 @@ inline constexpr int kHuffmanMaxCodeLength = 15;
 inline constexpr int kHuffmanEndSymbol = 256;
 
 // Appends the stream for `input` to `out`. Matches never cross a 64 KiB block
-// end. Throws nothing but std::bad_alloc.
+// end. Throws nothing but std::bad_alloc (the public wrapper catches it).
 void xpressHuffmanCompress(std::span<const std::uint8_t> input, std::vector<std::uint8_t>& out);
 
 // Decodes into `out`, whose size is the expected size: the end symbol (256)
@@ -55,8 +55,9 @@ void lznt1Compress(std::span<const std::uint8_t> input, std::vector<std::uint8_t
 // may be less than out.size().
 DecodeResult lznt1Decompress(std::span<const std::uint8_t> input, std::span<std::uint8_t> out);
 
-// An upper bound of the decompressed size (4,096 per chunk header found), or
-// nothing when the chunk headers do not walk the input.
+// An upper bound of the decompressed size: 4,096 for every chunk header met
+// while walking the headers (the walk stops at an end marker or a header that
+// points past the input).
 std::size_t lznt1SizeBound(std::span<const std::uint8_t> input);
 
 } // namespace kav::platform::xca

@@ -319,7 +319,11 @@ class Matcher {
     std::size_t len = 0;
     while (len + 8 <= maxLen) {
       const std::uint64_t diff = loadWord64(a + len) ^ loadWord64(b + len);
-      if (diff != 0) return len + static_cast<std::size_t>(std::countr_zero(diff) >> 3);
+      if (diff != 0) {
+        const int bit = std::endian::native == std::endian::little ? std::countr_zero(diff)
+                                                                   : std::countl_zero(diff);
+        return len + static_cast<std::size_t>(bit >> 3);
+      }
       len += 8;
     }
     while (len < maxLen && a[len] == b[len]) ++len;

@@ -105,6 +105,29 @@ TEST(Compression, PublishedVectorsDecodeByteExact) {
   }
 }
 
+TEST(Compression, HuffmanDecodesEveryLongLengthForm) {
+  // 'a', then a match of offset 1 with the length escape, then the end symbol:
+  // codes 'a' = 0, 256 = 10, 271 (no offset bits, length nibble 15) = 11.
+  struct Case {
+    const char* name;
+    const char* escape;
+    std::size_t length;
+  } cases[] = {
+      {"byte", "52", 100},                    // 82 + 18
+      {"u16", "ff e5 03", 1000},              // 997 + 3
+      {"u32", "ff 00 00 6d 11 01 00", 70000}, // 69,997 + 3, over a block end
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes stream = huffmanStream({{48, 0x10}, {128, 0x02}, {135, 0x20}},
+                                       std::string("00 70 00 00 ") + c.escape);
+    std::string error;
+    auto out = decompress(CompressionFormat::XpressHuffman, stream, c.length + 1, &error);
+    ASSERT_TRUE(out.has_value()) << error;
+    EXPECT_EQ(*out, Bytes(c.length + 1, 'a'));
+  }
+}
+
 TEST(Compression, HuffmanEncoderReproducesThePublishedExamples) {
   // Equal frequencies tie: the lighter (lower) symbols get the longer codes,
   // which is the canonical choice the examples show.
