@@ -138,12 +138,19 @@ TEST(Compression, HuffmanEncoderReproducesThePublishedExamples) {
 }
 
 TEST(Compression, HuffmanEncoderKeepsMatchesInsideTheirBlock) {
-  // 65,537 zeros: one literal and a match to the end of the first block, then a
-  // second block with the last byte, never one match over the block end.
-  auto out = compress(CompressionFormat::XpressHuffman, Bytes(65537, 0));
-  ASSERT_TRUE(out.has_value());
-  EXPECT_GT(out->size(), 2u * 256u);
-  EXPECT_EQ(decompress(CompressionFormat::XpressHuffman, *out, 65537), Bytes(65537, 0));
+  // 65,537 zeros: the stream must split at a block start into a first block
+  // that yields exactly 65,536 bytes and a last one with the final byte; a match
+  // over the block end would make the first part yield more.
+  const Bytes data(65537, 0);
+  const Bytes packed = *compress(CompressionFormat::XpressHuffman, data);
+  bool split = false;
+  for (std::size_t k = 260; k + 260 <= packed.size() && !split; ++k) {
+    const std::span<const std::uint8_t> head(packed.data(), k),
+        tail(packed.data() + k, packed.size() - k);
+    split = decompress(CompressionFormat::XpressHuffman, head, 65536) == Bytes(65536, 0) &&
+            decompress(CompressionFormat::XpressHuffman, tail, 1) == Bytes(1, 0);
+  }
+  EXPECT_TRUE(split);
 }
 
 struct RoundTripKind {
