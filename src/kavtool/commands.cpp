@@ -22,6 +22,8 @@ std::span<const Command> commands() {
       {"def-scramble", "IN OUT", "write IN as a scrambled definition file (the game's key)",
        cmdDefScramble},
       {"bfc1", "[--unwrap] IN OUT", "wrap IN as a BFC1 block (or unwrap one)", cmdBfc1},
+      {"xca", "compress|decompress --format huffman|lznt1 IN OUT [--size N]",
+       "compress or decompress a file with LZ77+Huffman or LZNT1", cmdXca},
   };
   return table;
 }

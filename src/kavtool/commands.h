@@ -11,5 +11,6 @@ int cmdText(Context& ctx, std::span<const std::string> args);
 int cmdPff(Context& ctx, std::span<const std::string> args);
 int cmdDefScramble(Context& ctx, std::span<const std::string> args);
 int cmdBfc1(Context& ctx, std::span<const std::string> args);
+int cmdXca(Context& ctx, std::span<const std::string> args);
 
 } // namespace kav::tool
