@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <filesystem>
 #include <string_view>
 
 #include "gamedata/def_reader.h"
@@ -27,6 +29,33 @@ struct CatalogSource {
   bool entryScramble; // stored with the archive's entry scrambling as well
 };
 
+// The AI profiles the catalog's default_aip names (data/sample/ai/*.aip), so
+// that new people get their AI file; plain text in resource.pff.
+bool addSampleAiProfiles(SampleGame& game, std::string* error) {
+  const auto dir = game.sourceDir / "sample" / "ai";
+  std::error_code ec;
+  std::vector<std::filesystem::path> files;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+    if (it->path().extension() == ".aip") files.push_back(it->path());
+  if (ec) {
+    if (error) *error = "cannot list " + dir.string() + ": " + ec.message();
+    return false;
+  }
+  std::sort(files.begin(), files.end()); // the same archive from every checkout
+  for (const auto& path : files) {
+    auto bytes = platform::readWholeFile(path.string());
+    if (!bytes) {
+      if (error) *error = "cannot read " + path.string();
+      return false;
+    }
+    const std::string text =
+        withCrLf(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    game.resource.push_back(
+        {path.filename().string(), std::vector<std::uint8_t>(text.begin(), text.end()), false});
+  }
+  return true;
+}
+
 } // namespace
 
 // items.def and weapon.def, scrambled with the game's key, into resource.pff.
@@ -50,7 +79,7 @@ bool addSampleCatalogs(SampleGame& game, std::string* error) {
                              gamedata::scrambleDefinitionFile(text, gamedata::kGameDefinitionKey),
                              c.entryScramble});
   }
-  return true;
+  return addSampleAiProfiles(game, error);
 }
 
 } // namespace kav::tools
