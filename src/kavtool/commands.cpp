@@ -9,6 +9,10 @@ std::span<const Command> commands() {
   static const Command table[] = {
       {"sample-data", "OUTDIR [--source DATA_DIR]",
        "write the sample game (archives, catalogs, terrain, missions) into OUTDIR", cmdSampleData},
+      {"catalog", "items [--json]",
+       "list the item catalog (items.def) of the game directory, one record per line", cmdCatalog},
+      {"catalog", "weapons [--json]",
+       "list the weapon catalog (weapon.def) with display texts, one record per line", cmdCatalog},
       {"set-ext", "PATH EXT", "print PATH with its extension set to EXT", cmdSetExt},
       {"text", "compile SRC.txt OUT.bin", "compile a text table from its source", cmdText},
       {"text", "get FILE.bin SECTION KEY", "print one text of a table (exit 1 when missing)",

@@ -5,6 +5,7 @@
 
 namespace kav::tool {
 
+int cmdCatalog(Context& ctx, std::span<const std::string> args);
 int cmdSampleData(Context& ctx, std::span<const std::string> args);
 int cmdSetExt(Context& ctx, std::span<const std::string> args);
 int cmdText(Context& ctx, std::span<const std::string> args);
