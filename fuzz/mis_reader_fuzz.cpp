@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "mission/catalogs.h"
 #include "mission/mis_format.h"
 #include "mission/services.h"
 #include "platform/console_platform.h"
@@ -69,21 +70,6 @@ class Catalog : public ItemCatalogSource {
   std::map<int, Record> m_records;
 };
 
-class Weapons : public WeaponCatalogSource {
- public:
-  int weaponCount() const override { return 4; }
-  std::string_view weaponName(int index) const override {
-    static constexpr std::string_view names[] = {"None", "WPN_M4AUTO", "WPN_colt45", "WPN_AT4"};
-    return index >= 0 && index < 4 ? names[index] : std::string_view();
-  }
-  bool loadoutSelectable(int index) const override { return index > 0 && index < 4; }
-  int indexOfName(std::string_view name) const override {
-    for (int i = 0; i < 4; ++i)
-      if (weaponName(i) == name) return i;
-    return -1;
-  }
-};
-
 class Terrain : public TerrainSource {
  public:
   std::int32_t groundHeight(const MissionDocument&, std::int32_t x, std::int32_t y) const override {
@@ -103,16 +89,28 @@ class Pages : public PageHooks {
   }
 };
 
+constexpr std::string_view kWeaponDef = "weapon WPN_M4AUTO\r\n loadout_selectable 1\r\nEND\r\n"
+                                        "weapon WPN_colt45\r\n loadout_selectable 1\r\nEND\r\n"
+                                        "weapon WPN_KNIFE\r\nEND\r\n"
+                                        "weapon WPN_AT4\r\n loadout_selectable 1\r\nEND\r\n";
+
 struct Setup {
   Catalog catalog;
-  Weapons weapons;
+  GameCatalogs catalogs;
   Terrain terrain;
   Pages pages;
   std::ostringstream sink;
   kav::platform::ConsolePlatform platform{sink};
   kav::platform::ScopedPlatform scope{platform};
-  ScopedServices services{&catalog, &terrain, &pages, &weapons};
+  ScopedServices services{&catalog, &terrain, &pages};
   std::unique_ptr<MissionDocument> doc = std::make_unique<MissionDocument>();
+
+  Setup() {
+    catalogs.weapons.loadBytes(
+        std::span(reinterpret_cast<const std::uint8_t*>(kWeaponDef.data()), kWeaponDef.size()),
+        nullptr);
+    setGameCatalogs(&catalogs);
+  }
 };
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include "gamedata/file_manager.h"
 #include "kavtool/commands.h"
+#include "mission/catalogs.h"
 #include "mission/mis_format.h"
 #include "platform/console_platform.h"
 #include "text/textbin.h"
@@ -31,20 +32,26 @@ class ToolPageHooks : public mission::PageHooks {
   int m_placed = 0;
 };
 
-// What a mission command needs of the game directory: messages on stderr, the
-// archives and the editor's texts, and the services the reader calls.
+// What a mission command needs of the game directory, as the editor has it:
+// messages on stderr, the archives, the editor's and the game's texts, the item
+// and weapon catalogs, and the services the reader calls.
 class MissionSession {
  public:
   explicit MissionSession(Context& ctx)
-      : m_platform(ctx.err), m_scope(m_platform), m_services(nullptr, nullptr, &m_hooks) {
-    gamedata::mountStartupArchives("");
-    m_texts = text::loadTable("kavtext.bin");
+      : m_platform(ctx.err), m_scope(m_platform), m_texts(text::loadTable("kavtext.bin")),
+        m_gameTexts(text::loadTable("gametext.bin")),
+        m_services(&m_catalogs.items, nullptr, &m_hooks) {
     text::setEditorTable(m_texts.get());
+    // A game directory without catalogs still reads missions; the items then
+    // have no class and are written with the names the file gave them.
+    m_catalogs.items.load();
+    m_catalogs.weapons.load(m_gameTexts.get());
+    mission::setGameCatalogs(&m_catalogs);
     document = std::make_unique<mission::MissionDocument>();
   }
   ~MissionSession() {
+    mission::setGameCatalogs(nullptr);
     text::setEditorTable(nullptr);
-    gamedata::unmountAll();
   }
   MissionSession(const MissionSession&) = delete;
   MissionSession& operator=(const MissionSession&) = delete;
@@ -54,9 +61,16 @@ class MissionSession {
  private:
   platform::ConsolePlatform m_platform;
   platform::ScopedPlatform m_scope;
+  // The archives of the working directory, for the session's lifetime.
+  struct Mount {
+    Mount() { gamedata::mountStartupArchives(""); }
+    ~Mount() { gamedata::unmountAll(); }
+  } m_mount;
+  text::TextTablePtr m_texts;
+  text::TextTablePtr m_gameTexts;
+  mission::GameCatalogs m_catalogs;
   ToolPageHooks m_hooks;
   mission::ScopedServices m_services;
-  text::TextTablePtr m_texts;
 };
 
 std::string className(const mission::Item& item) {

@@ -9,6 +9,10 @@ std::span<const Command> commands() {
   static const Command table[] = {
       {"sample-data", "OUTDIR [--source DATA_DIR]",
        "write the sample game (archives, catalogs, terrain, missions) into OUTDIR", cmdSampleData},
+      {"catalog", "items [--json]",
+       "list the item catalog (items.def) of the game directory, one record per line", cmdCatalog},
+      {"catalog", "weapons [--json]",
+       "list the weapon catalog (weapon.def) with display texts, one record per line", cmdCatalog},
       {"set-ext", "PATH EXT", "print PATH with its extension set to EXT", cmdSetExt},
       {"text", "compile SRC.txt OUT.bin", "compile a text table from its source", cmdText},
       {"text", "get FILE.bin SECTION KEY", "print one text of a table (exit 1 when missing)",
@@ -26,6 +30,8 @@ std::span<const Command> commands() {
        "load a mission and save it again (view keys from the map view's start values)", cmdResave},
       {"info", "MISSION.mis [--json]",
        "print a mission's name, terrain and counts of items by class, events and lists", cmdInfo},
+      {"xca", "compress|decompress --format huffman|lznt1 IN OUT [--size N]",
+       "compress or decompress a file with LZ77+Huffman or LZNT1", cmdXca},
   };
   return table;
 }

@@ -5,6 +5,7 @@
 
 namespace kav::tool {
 
+int cmdCatalog(Context& ctx, std::span<const std::string> args);
 int cmdSampleData(Context& ctx, std::span<const std::string> args);
 int cmdSetExt(Context& ctx, std::span<const std::string> args);
 int cmdText(Context& ctx, std::span<const std::string> args);
@@ -13,5 +14,6 @@ int cmdDefScramble(Context& ctx, std::span<const std::string> args);
 int cmdBfc1(Context& ctx, std::span<const std::string> args);
 int cmdResave(Context& ctx, std::span<const std::string> args);
 int cmdInfo(Context& ctx, std::span<const std::string> args);
+int cmdXca(Context& ctx, std::span<const std::string> args);
 
 } // namespace kav::tool

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "gamedata/def_reader.h"
+#include "mission/catalogs.h"
 #include "mission/mis_format.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -1034,7 +1035,7 @@ void KeyReader::endBriefing() {
 }
 
 void KeyReader::weaponLine(const Tokens& t) {
-  const int index = weaponSource().indexOfName(t[0]);
+  const int index = weaponCatalog().indexOfName(t[0]);
   if (index < 0 || index >= kWeaponSlots) return;
   const std::string_view word = t[1];
   std::int32_t& entry = m_doc.general.weapon_availability[index];

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "mission/catalogs.h"
 #include "mission/mis_format.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -206,11 +207,12 @@ std::string_view availabilityWord(std::int32_t value) {
 void writeWeapons(Out& o, const MissionDocument& d) {
   o.line("begin weapon_availability");
   o.eol();
-  const WeaponCatalogSource& weapons = weaponSource();
-  const int count = std::min(weapons.weaponCount(), kWeaponSlots);
+  const WeaponCatalog& weapons = weaponCatalog();
+  const int count = std::min(weapons.count(), kWeaponSlots);
   for (int i = 0; i < count; ++i) {
-    if (!weapons.loadoutSelectable(i)) continue;
-    const std::string_view name = weapons.weaponName(i);
+    const WeaponRecord* weapon = weapons.record(i);
+    if (!weapon || weapon->loadout_selectable == 0) continue;
+    const std::string_view name = weapon->nameView();
     o.raw("  ");
     o.text(name);
     for (std::size_t n = name.size(); n < 20; ++n) o.raw(" ");

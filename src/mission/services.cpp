@@ -19,7 +19,6 @@ class FlatTerrain : public TerrainSource {
 };
 
 const ItemCatalogSource* g_catalog = nullptr;
-const WeaponCatalogSource* g_weapons = nullptr;
 TerrainSource* g_terrain = nullptr;
 PageHooks* g_hooks = nullptr;
 
@@ -28,11 +27,6 @@ PageHooks* g_hooks = nullptr;
 const ItemCatalogSource& catalog() {
   static const EmptyCatalog empty;
   return g_catalog ? *g_catalog : empty;
-}
-
-const WeaponCatalogSource& weaponSource() {
-  static const WeaponCatalogSource none;
-  return g_weapons ? *g_weapons : none;
 }
 
 TerrainSource& terrain() {
@@ -48,9 +42,6 @@ PageHooks& pageHooks() {
 void setCatalog(const ItemCatalogSource* source) {
   g_catalog = source;
 }
-void setWeaponSource(const WeaponCatalogSource* source) {
-  g_weapons = source;
-}
 void setTerrain(TerrainSource* source) {
   g_terrain = source;
 }
@@ -59,17 +50,15 @@ void setPageHooks(PageHooks* hooks) {
 }
 
 ScopedServices::ScopedServices(const ItemCatalogSource* catalog, TerrainSource* terrain,
-                               PageHooks* hooks, const WeaponCatalogSource* weapons)
-    : m_catalog(g_catalog), m_weapons(g_weapons), m_terrain(g_terrain), m_hooks(g_hooks) {
+                               PageHooks* hooks)
+    : m_catalog(g_catalog), m_terrain(g_terrain), m_hooks(g_hooks) {
   if (catalog) g_catalog = catalog;
-  if (weapons) g_weapons = weapons;
   if (terrain) g_terrain = terrain;
   if (hooks) g_hooks = hooks;
 }
 
 ScopedServices::~ScopedServices() {
   g_catalog = m_catalog;
-  g_weapons = m_weapons;
   g_terrain = m_terrain;
   g_hooks = m_hooks;
 }

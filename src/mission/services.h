@@ -1,8 +1,8 @@
 #pragma once
-// What the mission document needs from the rest of the editor, as small
-// interfaces: the item and weapon catalogs, the terrain, and the page that owns
-// a document. Each is installed process-wide by its owner (start-up, or a test
-// with ScopedServices); until then a neutral stand-in answers: empty catalogs,
+// What the mission document needs from the rest of the editor, as three small
+// interfaces: the item catalog, the terrain, and the page that owns a document.
+// Each is installed process-wide by its owner (start-up, or a test with
+// ScopedServices); until then a neutral stand-in answers: an empty catalog,
 // flat ground at height 0, and pages that do nothing.
 
 #include <cstdint>
@@ -54,31 +54,6 @@ class ItemCatalogSource {
   virtual int idOfName(std::string_view name) const {
     (void)name;
     return 0;
-  }
-};
-
-// The weapon catalog as the mission file needs it: the availability table is
-// indexed by catalog slot and written by weapon name. The stand-in has no
-// weapons.
-class WeaponCatalogSource {
- public:
-  virtual ~WeaponCatalogSource() = default;
-  // Slots in use (slot 0 is "None").
-  virtual int weaponCount() const { return 0; }
-  // The name of slot `index`; "" outside the slots in use.
-  virtual std::string_view weaponName(int index) const {
-    (void)index;
-    return {};
-  }
-  // Whether slot `index` is offered in the availability table.
-  virtual bool loadoutSelectable(int index) const {
-    (void)index;
-    return false;
-  }
-  // The slot of the first weapon with this name (without regard to case), or -1.
-  virtual int indexOfName(std::string_view name) const {
-    (void)name;
-    return -1;
   }
 };
 
@@ -150,13 +125,11 @@ class PageHooks {
 // The installed services; never null (the stand-ins answer until owners install
 // theirs).
 const ItemCatalogSource& catalog();
-const WeaponCatalogSource& weaponSource();
 TerrainSource& terrain();
 PageHooks& pageHooks();
 
 // Installs (or, with nullptr, removes) one service.
 void setCatalog(const ItemCatalogSource* source);
-void setWeaponSource(const WeaponCatalogSource* source);
 void setTerrain(TerrainSource* source);
 void setPageHooks(PageHooks* hooks);
 
@@ -164,15 +137,13 @@ void setPageHooks(PageHooks* hooks);
 // it; a null argument leaves that service as it was.
 class ScopedServices {
  public:
-  ScopedServices(const ItemCatalogSource* catalog, TerrainSource* terrain, PageHooks* hooks,
-                 const WeaponCatalogSource* weapons = nullptr);
+  ScopedServices(const ItemCatalogSource* catalog, TerrainSource* terrain, PageHooks* hooks);
   ~ScopedServices();
   ScopedServices(const ScopedServices&) = delete;
   ScopedServices& operator=(const ScopedServices&) = delete;
 
  private:
   const ItemCatalogSource* m_catalog;
-  const WeaponCatalogSource* m_weapons;
   TerrainSource* m_terrain;
   PageHooks* m_hooks;
 };

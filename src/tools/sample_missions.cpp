@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "mission/catalogs.h"
 #include "mission/document.h"
 #include "mission/mis_format.h"
+#include "platform/files.h"
 #include "text/textbin.h"
 #include "tools/sample_game.h"
 
@@ -98,7 +100,7 @@ class Random {
 };
 
 void setWeapon(MissionDocument& doc, std::string_view name, int value) {
-  const int index = weaponSource().indexOfName(name);
+  const int index = weaponCatalog().indexOfName(name);
   if (index >= 0 && index < kWeaponSlots) doc.general.weapon_availability[index] = value;
 }
 
@@ -420,8 +422,37 @@ class ScopedEditorTexts {
 
 } // namespace
 
+// The AI file a new item of a catalog type gets: its default_aip when the game
+// has that file (the generator has no file manager to ask, so it looks at the
+// files it is about to write).
+void giveAiFiles(MissionDocument& doc, const SampleGame& game) {
+  for (Item& item : doc.liveItems()) {
+    const CatalogRecord* record = itemCatalog().recordOfId(item.type_id);
+    if (!record || textEmpty(record->default_aip)) continue;
+    const std::string file = std::string(textOf(record->default_aip)) + ".aip";
+    bool found = false;
+    for (const auto* archive : {&game.resource, &game.kav})
+      for (const gamedata::PffInput& in : *archive)
+        found = found || platform::equalsNoCase(in.name, file);
+    if (found) setText(item.ai_textfile, textOf(record->default_aip));
+  }
+}
+
 bool addSampleMissions(SampleGame& game, std::string* error) {
   ScopedEditorTexts texts(game);
+  // The sample catalogs, read from the files the game is about to hold.
+  GameCatalogs catalogs;
+  const auto* items = entry(game.resource, "items.def");
+  const auto* weapons = entry(game.resource, "weapon.def");
+  if (!items || !weapons || !catalogs.items.loadBytes(*items)) {
+    if (error) *error = "the sample missions need the sample items.def and weapon.def";
+    return false;
+  }
+  catalogs.weapons.loadBytes(*weapons, nullptr);
+  setGameCatalogs(&catalogs);
+  struct Restore {
+    ~Restore() { setGameCatalogs(nullptr); }
+  } restore;
   struct Sample {
     const char* name;
     void (*build)(MissionDocument&);
@@ -430,8 +461,9 @@ bool addSampleMissions(SampleGame& game, std::string* error) {
   auto document = std::make_unique<MissionDocument>();
   for (const Sample& s : samples) {
     GeneratorPages pages;
-    ScopedServices services(nullptr, nullptr, &pages);
+    ScopedServices services(&catalogs.items, nullptr, &pages);
     s.build(*document);
+    giveAiFiles(*document, game);
     // A fixed time in the header keeps the generated game the same build after build.
     std::tm savedAt{};
     savedAt.tm_year = 124;

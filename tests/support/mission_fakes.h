@@ -9,9 +9,11 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "mission/catalogs.h"
 #include "mission/document.h"
 #include "mission/services.h"
 
@@ -71,42 +73,30 @@ class FakeCatalog : public mission::ItemCatalogSource {
   std::map<int, RecordNames> m_names;
 };
 
-// A weapon catalog of named slots; slot 0 is "None" and never selectable.
-class FakeWeapons : public mission::WeaponCatalogSource {
+// A weapon catalog read from a weapon.def that the test writes by adding
+// weapons; installed (as the game catalogs) for the fake's lifetime. Slot 0 is
+// "None"; each added weapon takes the next slot.
+class FakeWeapons {
  public:
-  FakeWeapons() { m_weapons.push_back({"None", false}); }
-  // Adds a weapon in the next slot and returns the slot.
-  int add(std::string name, bool selectable = true) {
-    m_weapons.push_back({std::move(name), selectable});
-    return static_cast<int>(m_weapons.size()) - 1;
+  FakeWeapons() { mission::setGameCatalogs(&m_catalogs); }
+  ~FakeWeapons() { mission::setGameCatalogs(nullptr); }
+  FakeWeapons(const FakeWeapons&) = delete;
+  FakeWeapons& operator=(const FakeWeapons&) = delete;
+
+  // Adds a weapon and returns its slot.
+  int add(const std::string& name, bool selectable = true) {
+    m_source +=
+        "weapon " + name + "\r\n  loadout_selectable " + (selectable ? "1" : "0") + "\r\nEND\r\n";
+    m_catalogs.weapons.loadBytes(
+        std::span(reinterpret_cast<const std::uint8_t*>(m_source.data()), m_source.size()),
+        nullptr);
+    return m_catalogs.weapons.count() - 1;
   }
-  int weaponCount() const override { return static_cast<int>(m_weapons.size()); }
-  std::string_view weaponName(int index) const override {
-    return index >= 0 && index < weaponCount() ? std::string_view(m_weapons[index].name)
-                                               : std::string_view();
-  }
-  bool loadoutSelectable(int index) const override {
-    return index >= 0 && index < weaponCount() && m_weapons[index].selectable;
-  }
-  int indexOfName(std::string_view name) const override {
-    for (int i = 0; i < weaponCount(); ++i) {
-      const std::string& n = m_weapons[static_cast<std::size_t>(i)].name;
-      if (n.size() != name.size()) continue;
-      bool same = true;
-      for (std::size_t k = 0; k < n.size() && same; ++k)
-        same = std::tolower(static_cast<unsigned char>(n[k])) ==
-               std::tolower(static_cast<unsigned char>(name[k]));
-      if (same) return i;
-    }
-    return -1;
-  }
+  const mission::WeaponCatalog& catalog() const { return m_catalogs.weapons; }
 
  private:
-  struct Weapon {
-    std::string name;
-    bool selectable;
-  };
-  std::vector<Weapon> m_weapons;
+  mission::GameCatalogs m_catalogs;
+  std::string m_source;
 };
 
 class FakeTerrain : public mission::TerrainSource {

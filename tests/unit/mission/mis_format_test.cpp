@@ -116,7 +116,7 @@ class MisFormatTest : public ::testing::Test {
   FakeWeapons weapons;
   FakeTerrain terrain;
   FakePageHooks hooks;
-  ScopedServices services{&catalog, &terrain, &hooks, &weapons};
+  ScopedServices services{&catalog, &terrain, &hooks};
   std::unique_ptr<MissionDocument> doc = std::make_unique<MissionDocument>();
   MisView view;
   MisView readView;

@@ -74,7 +74,7 @@ class SampleMissionsTest : public ::testing::Test {
   test::FakeWeapons weapons;
   test::FakeTerrain terrain;
   test::FakePageHooks hooks;
-  ScopedServices services{&catalog, &terrain, &hooks, &weapons};
+  ScopedServices services{&catalog, &terrain, &hooks};
   std::unique_ptr<MissionDocument> doc = std::make_unique<MissionDocument>();
 };
 
