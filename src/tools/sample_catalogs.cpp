@@ -30,7 +30,8 @@ struct CatalogSource {
 };
 
 // The AI profiles the catalog's default_aip names (data/sample/ai/*.aip), so
-// that new people get their AI file; plain text in resource.pff.
+// that new people get their AI file; plain text in kav.pff, the archive of the
+// editor's own files.
 bool addSampleAiProfiles(SampleGame& game, std::string* error) {
   const auto dir = game.sourceDir / "sample" / "ai";
   std::error_code ec;
@@ -50,7 +51,7 @@ bool addSampleAiProfiles(SampleGame& game, std::string* error) {
     }
     const std::string text =
         withCrLf(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
-    game.resource.push_back(
+    game.kav.push_back(
         {path.filename().string(), std::vector<std::uint8_t>(text.begin(), text.end()), false});
   }
   return true;
