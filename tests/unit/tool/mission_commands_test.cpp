@@ -97,5 +97,23 @@ TEST_F(MissionCommandsTest, ErrorsAreReportedWithExitCodeOne) {
   EXPECT_FALSE(std::filesystem::exists(sandbox / "out.mis"));
 }
 
+// The sample game's missions, written by the generator with the sample
+// catalogs, come back byte for byte (but for the date) when resaved.
+TEST(SampleGameMissions, ResaveGivesTheSameFiles) {
+  const std::filesystem::path game = test::sampleGameDir();
+  ASSERT_TRUE(std::filesystem::exists(game / "missions")) << "build the sample game first";
+  test::Sandbox out;
+  for (const char* name : {"sample_small.mis", "sample_large.mis"}) {
+    const std::string source = (game / "missions" / name).string();
+    const std::string resaved = (out / name).string();
+    Result r = runTool({"-C", game.string(), "resave", source, resaved});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::string before = test::readFile(source), after = test::readFile(resaved);
+    EXPECT_TRUE(body(before) == body(after)) << name;
+    EXPECT_EQ(before.rfind("// mission metafile, saved on ", 0), 0u);
+  }
+}
+
 } // namespace
 } // namespace kav::tool
