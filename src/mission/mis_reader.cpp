@@ -1155,12 +1155,28 @@ void finishLoadedMission(MissionDocument& document, std::string_view path) {
   for (int i = out; i < count; ++i) document.items[static_cast<std::size_t>(i)] = Item{};
   document.general.item_count = out;
 
-  // Items without an id get numbers above the largest one.
+  // Items without an id get numbers above the largest one; once that reaches
+  // the top of the range, the smallest free ones (found in one pass, not per item).
   int largest = 0;
   for (const Item& item : document.liveItems()) largest = std::max(largest, item.id);
+  std::vector<bool> taken;
+  int smallestFree = 1;
   for (Item& item : document.liveItems()) {
     if (item.id != 0) continue;
-    item.id = largest < INT_MAX ? ++largest : document.nextSsn();
+    if (largest < INT_MAX) {
+      item.id = ++largest;
+      continue;
+    }
+    if (taken.empty()) {
+      // Among count + 1 numbers one is always free.
+      taken.assign(static_cast<std::size_t>(document.itemCount()) + 2, false);
+      for (const Item& other : document.liveItems())
+        if (other.id > 0 && other.id < static_cast<int>(taken.size()))
+          taken[static_cast<std::size_t>(other.id)] = true;
+    }
+    while (taken[static_cast<std::size_t>(smallestFree)]) ++smallestFree;
+    item.id = smallestFree;
+    taken[static_cast<std::size_t>(smallestFree)] = true;
   }
 
   document.heightsToRelative();

@@ -599,6 +599,25 @@ end item
   EXPECT_EQ(textOf(doc->general.path), "mission.mis");
 }
 
+TEST_F(MisFormatTest, ItemsWithoutIdsTakeTheSmallestFreeOnesAtTheTopOfTheRange) {
+  // A full table of items without ids but one that holds the largest number.
+  const std::string text = withCounts(kMaxItems, 0, R"(
+begin item 1
+  id 2147483647
+end item
+begin item 3
+  id 2
+end item
+)");
+  ASSERT_TRUE(read(text)) << error.reason;
+  EXPECT_EQ(item(0).id, 1);
+  EXPECT_EQ(item(1).id, 2147483647);
+  EXPECT_EQ(item(2).id, 3);
+  EXPECT_EQ(item(3).id, 2);
+  EXPECT_EQ(item(4).id, 4);
+  EXPECT_EQ(item(kMaxItems - 1).id, kMaxItems - 1);
+}
+
 TEST_F(MisFormatTest, UnknownTypesAreResolvedByName) {
   struct Case {
     const char* name;
