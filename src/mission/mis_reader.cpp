@@ -1113,7 +1113,7 @@ void storeMissionPath(MissionDocument& document, std::string_view path) {
 
 void finishLoadedMission(MissionDocument& document, std::string_view path) {
   storeMissionPath(document, path);
-  terrain().loadTerrain(document);
+  pageHooks().loadMissionTerrain(document);
 
   // Map tiles go back to the tile manager (what it refuses is dropped); every
   // other item takes its catalog index and class from the catalog.

@@ -68,9 +68,6 @@ class TerrainSource {
   // Loads the environment named by the document's sunset and stores its display
   // name in environment_name.
   virtual void loadEnvironment(MissionDocument& document) = 0;
-  // Loads the terrain named by the document's terrain field (a mission was
-  // read into it), so that its ground heights answer from then on.
-  virtual void loadTerrain(MissionDocument& document) { (void)document; }
 };
 
 // The page side of a document: its modified flag and history, its tiles, its
@@ -94,6 +91,10 @@ class PageHooks {
   virtual void loadDefaultMissionText(MissionDocument&) {}
   // Every reset: free the document's map-colour record.
   virtual void releaseMapColours(const MissionDocument&) {}
+  // A mission was read into `document`: load the terrain its terrain field
+  // names (with what the page keeps of it, such as its tile set), so that
+  // ground heights and tile placement answer for it from then on.
+  virtual void loadMissionTerrain(MissionDocument& document) { (void)document; }
   // The mission reader offers every key line of the general information here
   // first; true when the map colours took it (the reader then skips it).
   virtual bool readMapColourKey(MissionDocument& document, std::string_view key,

@@ -119,10 +119,6 @@ class FakeTerrain : public mission::TerrainSource {
     loadedEnvironments.emplace_back(mission::textOf(document.general.sunset));
     mission::setText(document.general.environment_name, environmentName);
   }
-  std::vector<std::string> loadedTerrains;
-  void loadTerrain(mission::MissionDocument& document) override {
-    loadedTerrains.emplace_back(mission::textOf(document.general.terrain));
-  }
 };
 
 class FakePageHooks : public mission::PageHooks {
@@ -139,6 +135,7 @@ class FakePageHooks : public mission::PageHooks {
   int tileCapacity = 1 << 30; // placeTile refuses once this many were placed
   std::vector<int> removedRecords;
   int placedRecordCount = 0; // records the fake tile manager holds
+  std::vector<std::string> loadedTerrains;
 
   void markCurrentPageModified() override { ++modifiedMarks; }
   void clearCurrentPageHistory() override { ++historyClears; }
@@ -147,6 +144,9 @@ class FakePageHooks : public mission::PageHooks {
   void loadDefaultMissionText(mission::MissionDocument& d) override { textLoads.push_back(&d); }
   void releaseMapColours(const mission::MissionDocument& d) override {
     colourReleases.push_back(&d);
+  }
+  void loadMissionTerrain(mission::MissionDocument& d) override {
+    loadedTerrains.emplace_back(mission::textOf(d.general.terrain));
   }
   int placeTile(int picture, std::int32_t x, std::int32_t y, int code, int layer) override {
     if (static_cast<int>(placed.size()) >= tileCapacity) return -1;

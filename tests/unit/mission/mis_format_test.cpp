@@ -934,7 +934,7 @@ TEST_F(MisFileTest, SaveAndLoadThroughFiles) {
   EXPECT_EQ(textOf(doc->general.path), "m1.mis"); // the file that was read
   EXPECT_EQ(loaded.x, 5);
   EXPECT_FLOAT_EQ(loaded.zoom, 0.25f);
-  EXPECT_EQ(terrain.loadedTerrains.size(), 1u);
+  EXPECT_EQ(hooks.loadedTerrains, std::vector<std::string>{""});
   EXPECT_TRUE(platform.messages.empty());
 }
 
