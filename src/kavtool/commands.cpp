@@ -22,6 +22,11 @@ std::span<const Command> commands() {
       {"def-scramble", "IN OUT", "write IN as a scrambled definition file (the game's key)",
        cmdDefScramble},
       {"bfc1", "[--unwrap] IN OUT", "wrap IN as a BFC1 block (or unwrap one)", cmdBfc1},
+      {"height", "TERRAIN X Y",
+       "print the ground height (16.16 units) of a terrain at X, Y (16.16 units)", cmdHeight},
+      {"terrain-info", "TERRAIN [--json]",
+       "print a terrain's definition, sector table, water level and maps-complete flag",
+       cmdTerrainInfo},
   };
   return table;
 }
