@@ -151,7 +151,7 @@ std::vector<std::uint8_t> encodeDpthChunk(std::span<const std::uint16_t> values)
   return out;
 }
 
-std::vector<std::uint8_t> buildCptFile(std::span<const std::vector<std::uint8_t>> chunks) {
+std::vector<std::uint8_t> buildCptFile(const std::vector<std::vector<std::uint8_t>>& chunks) {
   std::vector<std::uint8_t> out(kCptHeaderBytes, 0);
   std::memcpy(out.data(), "CPT1", 4);
   for (const auto& chunk : chunks) {

@@ -41,6 +41,6 @@ std::vector<std::uint8_t> encodeCdepChunk(std::span<const std::uint16_t> values,
 std::vector<std::uint8_t> encodeDpthChunk(std::span<const std::uint16_t> values);
 // A whole `.cpt` file: the 160-byte header, the chunks in order (each padded
 // to a 4-byte boundary), and "POLY".
-std::vector<std::uint8_t> buildCptFile(std::span<const std::vector<std::uint8_t>> chunks);
+std::vector<std::uint8_t> buildCptFile(const std::vector<std::vector<std::uint8_t>>& chunks);
 
 } // namespace kav::gamedata
