@@ -264,10 +264,13 @@ int decodeTga32(Image& image, std::span<const std::uint8_t> file) {
   const bool decodable = mapped24 || (type == 2 && (depth == 24 || depth == 32)) ||
                          (type == 3 && depth == 8) || (type == 10 && (depth == 24 || depth == 32));
   const std::size_t bytesPerPixel = static_cast<std::size_t>(depth + 7) / 8;
-  if (decodable && type != 10 && std::uint64_t{count} * bytesPerPixel > data.size())
+  // The size must fit the file even for the black images: a damaged header
+  // must not make a giant picture out of a few bytes.
+  const bool runLength = type >= 9;
+  const std::uint64_t fileBytes = data.size();
+  if (!runLength && std::uint64_t{count} * std::max<std::size_t>(bytesPerPixel, 1) > fileBytes)
     return kImportUnsupported;
-  if (decodable && type == 10 &&
-      std::uint64_t{count} > std::uint64_t{data.size()} * kTgaMaxExpansion)
+  if (runLength && std::uint64_t{count} > fileBytes * (decodable ? kTgaMaxExpansion : 128))
     return kImportUnsupported;
   if (!sized(image.pixels, count)) {
     image.clear();

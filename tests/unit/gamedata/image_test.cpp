@@ -126,6 +126,10 @@ TEST_F(Images, DamagedTgaIsRefused) {
       {"RLE data ends early", cut(rle, rle.size() - 2)},
       // The first packet claims 128 pixels: more than the image holds.
       {"RLE packet overruns the image", with(rle, 18, 0xFF)},
+      // Images without a decoder are black, but their size must fit the file
+      // too (found by fuzzing: a giant black picture from a few bytes).
+      {"black image larger than the file", with(with(with(plain, 2, 9), 13, 0xFF), 15, 0xFF)},
+      {"black 16-bit image larger than the file", with(with(plain, 16, 16), 15, 0x10)},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(decodeTga32(image, c.file), kImportUnsupported) << c.name;
