@@ -40,6 +40,8 @@ class BitReader {
     return (word >> (static_cast<unsigned>(m_bit - n) & 7u)) & ((1u << n) - 1u);
   }
 
+  void skip(std::uint64_t bits) { m_bit += bits; }
+
  private:
   std::span<const std::uint8_t> m_data;
   std::uint64_t m_bit;
@@ -58,10 +60,14 @@ void decodeCdep(std::span<const std::uint8_t> file, std::size_t at, std::span<st
     // The whole row must be in the file before any of it is stored.
     if (bits.bitsLeft() < std::uint64_t{width} * static_cast<std::uint64_t>(columns)) return;
     std::int32_t* out = grid.data() + static_cast<std::size_t>(r) * kCptGrid;
-    for (int c = 0; c < columns; ++c) {
-      const std::uint32_t value = width == 0 ? 0 : bits.take(width);
-      if (c < keptColumns) out[c] = static_cast<std::int32_t>(((base + value) & 0xFFFFu) * 2);
+    if (width == 0) {
+      std::fill_n(out, keptColumns, static_cast<std::int32_t>(base * 2));
+      continue;
     }
+    for (int c = 0; c < keptColumns; ++c)
+      out[c] = static_cast<std::int32_t>(((base + bits.take(width)) & 0xFFFFu) * 2);
+    // Columns beyond the grid are passed over.
+    bits.skip(std::uint64_t{width} * static_cast<std::uint64_t>(columns - keptColumns));
   }
 }
 

@@ -124,6 +124,12 @@ TEST(Cpt, TruncatedAndOversizedChunksStayInsideTheGrid) {
   EXPECT_EQ(grid[kCptGrid], 0); // row 1 starts with its own column 0
   EXPECT_EQ(grid[kCells - 1], 2 * (kCptGrid - 1));
 
+  // Flat rows (width 0) wider than the grid as well.
+  grid = decode(buildCptFile({encodeCdepChunk(std::vector<std::uint16_t>(2 * 1030, 77), 2, 1030)}));
+  EXPECT_EQ(grid[kCptGrid - 1], 154);
+  EXPECT_EQ(grid[2 * kCptGrid - 1], 154);
+  EXPECT_EQ(grid[2 * kCptGrid], -1);
+
   // A DPTH chunk cut short fills its complete rows.
   std::vector<std::uint8_t> raw =
       buildCptFile({encodeDpthChunk(std::vector<std::uint16_t>(kCells, 5))});
