@@ -32,6 +32,11 @@ std::span<const Command> commands() {
        "print a mission's name, terrain and counts of items by class, events and lists", cmdInfo},
       {"xca", "compress|decompress --format huffman|lznt1 IN OUT [--size N]",
        "compress or decompress a file with LZ77+Huffman or LZNT1", cmdXca},
+      {"height", "TERRAIN X Y",
+       "print the ground height (16.16 units) of a terrain at X, Y (16.16 units)", cmdHeight},
+      {"terrain-info", "TERRAIN [--json]",
+       "print a terrain's definition, sector table, water level and maps-complete flag",
+       cmdTerrainInfo},
   };
   return table;
 }

@@ -15,5 +15,7 @@ int cmdBfc1(Context& ctx, std::span<const std::string> args);
 int cmdResave(Context& ctx, std::span<const std::string> args);
 int cmdInfo(Context& ctx, std::span<const std::string> args);
 int cmdXca(Context& ctx, std::span<const std::string> args);
+int cmdHeight(Context& ctx, std::span<const std::string> args);
+int cmdTerrainInfo(Context& ctx, std::span<const std::string> args);
 
 } // namespace kav::tool

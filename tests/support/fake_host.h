@@ -27,6 +27,7 @@ class FakeHost : public shell::MainWindowHost {
   std::map<int, std::string> controlTexts;
   std::vector<int> addedCommands;
   std::vector<std::string> recentMissions; // the last recent list shown
+  std::map<int, std::string> tabCaptions;
 
   shell::WindowMetrics createMainWindow() override {
     created = true;
@@ -51,6 +52,9 @@ class FakeHost : public shell::MainWindowHost {
   }
   void setRecentMissions(std::span<const std::string> paths) override {
     recentMissions.assign(paths.begin(), paths.end());
+  }
+  void setTabCaption(int tab, std::string_view text) override {
+    tabCaptions[tab] = std::string(text);
   }
   void presentMap() override { ++presentCount; }
   void repaintPanels() override {}

@@ -189,5 +189,35 @@ TEST_F(MissionFilesTest, AFailedSaveKeepsThePageModified) {
   EXPECT_EQ(fake.messages.size(), 2u); // one read-only report each
 }
 
+// The editor on the sample game: the small sample mission named on the command
+// line opens into page 1 with the game's catalogs, terrain and tile set.
+TEST_F(MissionFilesTest, SampleMissionOpensWithTheGamesCatalogsTerrainAndTiles) {
+  const fs::path game = test::sampleGameDir();
+  ASSERT_TRUE(fs::exists(game / "missions" / "sample_small.mis")) << "build the sample game first";
+  for (const auto& entry : fs::directory_iterator(game))
+    if (entry.path().extension() == ".pff")
+      fs::copy_file(entry.path(), sandbox.path() / entry.path().filename());
+  fs::create_directories(sandbox / "missions");
+  fs::copy_file(game / "missions" / "sample_small.mis", sandbox / "missions" / "sample_small.mis");
+
+  start("kav.exe /mission missions\\sample_small.bms");
+  const mission::MissionDocument& doc = *app.page(0).document;
+  EXPECT_EQ(pathOf(0), "missions/sample_small.mis");
+  EXPECT_EQ(mission::textOf(doc.general.name), "Harbour Raid");
+  ASSERT_EQ(doc.itemCount(), 62);
+  int tiles = 0, unknown = 0;
+  for (const mission::Item& item : doc.liveItems()) {
+    if (item.isMapTile()) {
+      EXPECT_EQ(item.extra_val[1], tiles++);
+    }
+    if (item.item_class == 0) ++unknown;
+  }
+  EXPECT_EQ(tiles, 6);
+  EXPECT_EQ(unknown, 0); // every item took its class from its catalog record
+  ASSERT_TRUE(app.page(0).tiles);
+  EXPECT_EQ(app.page(0).tiles->tileCount(), 6);
+  EXPECT_TRUE(fake.messages.empty()) << fake.messageTexts().front();
+}
+
 } // namespace
 } // namespace kav::shell
