@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 
+#include "gamedata/file_manager.h"
+#include "mission/catalogs.h"
 #include "mission/mis_format.h"
 #include "mission/services.h"
 #include "tools/sample_game.h"
@@ -29,9 +31,29 @@ class Pages : public mission::PageHooks {
   }
 };
 
+// The sample game's catalogs, so that the items carry their real names.
+struct SampleCatalogs {
+  mission::GameCatalogs catalogs;
+  SampleCatalogs() {
+    const auto game = std::filesystem::path(KAV_BINARY_DIR) / "sample-game";
+    std::error_code ec;
+    const auto previous = std::filesystem::current_path(ec);
+    std::filesystem::current_path(game, ec);
+    if (!ec) {
+      gamedata::mountStartupArchives("");
+      catalogs.items.load();
+      catalogs.weapons.load(nullptr);
+      gamedata::unmountAll();
+      std::filesystem::current_path(previous, ec);
+    }
+    mission::setGameCatalogs(&catalogs);
+  }
+};
+
 struct Fixture {
+  SampleCatalogs sample;
   Pages pages;
-  mission::ScopedServices services{nullptr, nullptr, &pages};
+  mission::ScopedServices services{&sample.catalogs.items, nullptr, &pages};
   std::unique_ptr<mission::MissionDocument> doc = std::make_unique<mission::MissionDocument>();
   std::string text;
   std::string path;
@@ -72,7 +94,7 @@ void BM_SaveLargeMission(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.text.size()));
 }
-BENCHMARK(BM_SaveLargeMission)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveLargeMission)->Unit(benchmark::kMillisecond)->UseRealTime(); // fsync is part of it
 
 void BM_ParseLargeMission(benchmark::State& state) {
   Fixture& f = fixture();
@@ -97,6 +119,6 @@ void BM_LoadLargeMission(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.text.size()));
 }
-BENCHMARK(BM_LoadLargeMission)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadLargeMission)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
