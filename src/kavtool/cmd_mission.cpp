@@ -1,5 +1,6 @@
-// kavtool resave and info: the MIS reader and writer from the command line, run
-// in the game directory (so that the catalogs and texts of the game answer).
+// kavtool resave, info and export: the MIS reader and writer and the binary
+// export from the command line, run in the game directory (so that the
+// catalogs and texts of the game answer).
 
 #include <map>
 #include <memory>
@@ -7,37 +8,45 @@
 
 #include <nlohmann/json.hpp>
 
+#include "gamedata/export_log.h"
 #include "gamedata/file_manager.h"
+#include "gamedata/maptile.h"
 #include "gamedata/terrain.h"
 #include "kavtool/commands.h"
+#include "mission/bms_export.h"
 #include "mission/catalogs.h"
 #include "mission/mis_format.h"
 #include "mission/terrain_service.h"
 #include "platform/console_platform.h"
+#include "platform/paths.h"
 #include "text/textbin.h"
 
 namespace kav::tool {
 namespace {
 
-// The tile manager's capacity: a mission never holds more placed tiles.
-constexpr int kMaxPlacedTiles = 32000;
-
 // kavtool has no pages: a mission's terrain is loaded for its ground heights,
-// its tiles are only counted (so that a mission keeps its map tiles through a
-// resave), everything else does nothing.
+// its tiles are kept as placed-tile records (so that a mission keeps its map
+// tiles through a resave, and an export writes them), everything else does
+// nothing.
 class ToolPageHooks : public mission::PageHooks {
  public:
   explicit ToolPageHooks(gamedata::Terrain& terrain) : m_terrain(terrain) {}
   void loadMissionTerrain(mission::MissionDocument& document) override {
     gamedata::loadTerrain(m_terrain, mission::textOf(document.general.terrain));
   }
-  int placeTile(int, std::int32_t, std::int32_t, int, int) override {
-    return m_placed < kMaxPlacedTiles ? m_placed++ : -1;
+  // As the editor's tile manager: a picture a record cannot name is refused,
+  // and so is a tile beyond the table's capacity.
+  int placeTile(int picture, std::int32_t x, std::int32_t y, int code, int layer) override {
+    return tiles.addTile(picture, x, y, code, layer);
   }
+  bool removePlacedTile(mission::MissionDocument&, int record) override {
+    return tiles.deleteTile(record);
+  }
+
+  gamedata::TileManager tiles; // the mission's placed tiles, without pictures
 
  private:
   gamedata::Terrain& m_terrain;
-  int m_placed = 0;
 };
 
 // What a mission command needs of the game directory, as the editor has it:
@@ -65,6 +74,8 @@ class MissionSession {
   MissionSession& operator=(const MissionSession&) = delete;
 
   std::unique_ptr<mission::MissionDocument> document;
+  // The placed tiles of the mission read into `document`.
+  gamedata::TileManager& tiles() { return m_hooks.tiles; }
 
  private:
   platform::ConsolePlatform m_platform;
@@ -200,6 +211,38 @@ int cmdInfo(Context& ctx, std::span<const std::string> argv) {
           << "sound lists: " << lists.wavLists << '\n'
           << "layers: " << lists.layers << '\n'
           << "wind zones: " << d.wind_zones.size() << '\n';
+  return 0;
+}
+
+int cmdExport(Context& ctx, std::span<const std::string> argv) {
+  Args args(argv);
+  const bool withStats = args.flag("--stats");
+  const std::optional<std::string> output = args.option("-o");
+  if (auto bad = args.unknownOption()) return fail(ctx, "unknown option " + *bad);
+  auto pos = args.positionals();
+  if (pos.size() != 1 || (output && output->empty()))
+    return fail(ctx, "usage: kavtool export MISSION.mis [-o OUT.bms] [--stats]");
+  MissionSession session(ctx);
+  mission::MissionDocument& d = *session.document;
+  mission::MisView view;
+  std::string error;
+  if (!mission::loadMission(d, pos[0], mission::PageRole::Current, &view, &error))
+    return fail(ctx, error);
+
+  // As the editor after opening the mission: the view is the file's, and the
+  // page's tiles are saved under the mission's name.
+  const std::string missionPath(mission::textOf(d.general.path));
+  mission::BmsExportOptions options;
+  options.withStats = withStats;
+  options.showLog = false;
+  options.view = view;
+  options.tiles = session.tiles().tiles();
+  options.saveTileSet = [&] { session.tiles().writeTil(missionPath); };
+  mission::BmsExportResult result;
+  const std::string target = output ? *output : platform::setExtension(missionPath, "bms");
+  const bool exported = mission::exportBinaryMission(d, target, options, &result);
+  if (auto log = gamedata::exportLog().readBack()) ctx.out << *log;
+  if (!exported) return fail(ctx, result.error.empty() ? "the export failed" : result.error);
   return 0;
 }
 
