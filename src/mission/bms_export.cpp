@@ -58,17 +58,28 @@ std::string_view cut(std::string_view s, std::size_t n) {
   return s.substr(0, std::min(s.size(), n));
 }
 
-// The file being built: appends return a pointer to zeroed room.
+// The file being built: appends return a pointer to zeroed room. Sized once
+// for the whole file (large blocks on huge pages), so it is never copied.
 class Buffer {
  public:
   std::vector<std::uint8_t> bytes;
+  bool reserve(std::size_t n) { return platform::sizeForLoad(bytes, n); }
   std::uint8_t* grow(std::size_t n) {
-    const std::size_t at = bytes.size();
-    bytes.resize(at + n);
-    return bytes.data() + at;
+    if (m_used + n > bytes.size()) bytes.resize(m_used + n);
+    std::uint8_t* p = bytes.data() + m_used;
+    m_used += n;
+    return p;
   }
-  std::size_t size() const { return bytes.size(); }
+  std::size_t size() const { return m_used; }
   std::uint8_t* at(std::size_t offset) { return bytes.data() + offset; }
+  std::span<const std::uint8_t> view() const { return {bytes.data(), m_used}; }
+  void release() {
+    std::vector<std::uint8_t>().swap(bytes);
+    m_used = 0;
+  }
+
+ private:
+  std::size_t m_used = 0;
 };
 
 // The bounds of a list in a u16 field: the catalog bounds keep the lists far
@@ -91,6 +102,7 @@ class Exporter {
   const std::vector<int>& compoundChildren(int typeId);
   void sortItems();
   // The file.
+  std::size_t plannedSize() const;
   void chooseItems();
   void warnAboutVehicles();
   void writeHeader();
@@ -113,7 +125,10 @@ class Exporter {
   const BmsExportOptions& m_options;
   gamedata::ExportLog& m_log;
   BmsExportResult& m_result;
-  Buffer m_out;
+  Buffer m_out; // everything up to the embedded mission block
+  // The embedded mission block: its header and the two compressed files.
+  std::uint8_t m_embeddedHeader[bms::kEmbeddedHeaderSize] = {};
+  std::vector<std::uint8_t> m_packedText, m_packedTiles;
   std::unordered_map<int, std::vector<int>> m_compounds; // type id -> child type ids
   std::vector<std::uint8_t> m_selected;                  // per item, for selection-only
   std::vector<int> m_sections[bms::kItemSections];       // item indexes per section
@@ -212,6 +227,21 @@ void Exporter::sortItems() {
 }
 
 // --- the file ---
+
+// An upper bound of everything before the embedded block (the two weapon
+// lists at their field's limit).
+std::size_t Exporter::plannedSize() const {
+  using namespace bms;
+  std::size_t rows = 0;
+  for (const Event& e : m_doc.liveEvents())
+    rows += static_cast<std::size_t>(std::clamp(e.trigger_count, 0, kEventRows) +
+                                     std::clamp(e.action_count, 0, kEventRows));
+  return kHeaderSize + 2 * 0xFFFF + static_cast<std::size_t>(m_doc.itemCount()) * kItemRecordSize +
+         kBaseWaypointLists * kWaypointRecordSize + kGroupRecords * kGroupRecordSize +
+         kSoundRecords * kSoundRecordSize + kAreaTriggerSlots * kAreaTriggerRecordSize +
+         kEventCountsSize + static_cast<std::size_t>(m_doc.eventCount()) * kEventRecordSize +
+         rows * kRowSize + 4 + kMaxAreaEffects * kAreaEffectRecordSize + kExtraListsBlockSize;
+}
 
 void Exporter::chooseItems() {
   const auto live = m_doc.liveItems();
@@ -657,7 +687,7 @@ void Exporter::appendEmbeddedMission() {
   const std::size_t tilesPacked = packedTiles ? packedTiles->size() : 0;
 
   using namespace bms;
-  std::uint8_t* p = m_out.grow(kEmbeddedHeaderSize + packedText->size() + tilesPacked);
+  std::uint8_t* p = m_embeddedHeader;
   std::memcpy(p, kEmbeddedMagic, 4);
   putU32(p + embedded::kVersion, kEmbeddedVersion);
   putU32(p + embedded::kFormat, platform::compressionCode(*format));
@@ -665,9 +695,8 @@ void Exporter::appendEmbeddedMission() {
   putU32(p + embedded::kMisPacked, static_cast<std::uint32_t>(packedText->size()));
   putU32(p + embedded::kTilSize, static_cast<std::uint32_t>(tiles.size()));
   putU32(p + embedded::kTilPacked, static_cast<std::uint32_t>(tilesPacked));
-  p += kEmbeddedHeaderSize;
-  std::memcpy(p, packedText->data(), packedText->size());
-  if (packedTiles) std::memcpy(p + packedText->size(), packedTiles->data(), tilesPacked);
+  m_packedText = std::move(*packedText);
+  if (packedTiles) m_packedTiles = std::move(*packedTiles);
 
   m_result.embedded = true;
   m_result.compressionCode = platform::compressionCode(*format);
@@ -749,6 +778,14 @@ bool Exporter::run(const std::string& path) {
     fail(path, why);
     return false;
   }
+  auto outOfMemory = [&] {
+    m_out.release();
+    putDocumentBack(false);
+    m_log.write("building the binary mission", LogLevel::OutOfMemory);
+    fail(path, "not enough memory to build the file");
+    return false;
+  };
+  if (!m_out.reserve(plannedSize())) return outOfMemory();
   try {
     chooseItems(); // 7
     warnAboutVehicles();
@@ -769,11 +806,7 @@ bool Exporter::run(const std::string& path) {
     writeAreaEffects();
     writeExtraWaypointLists(); // 13
   } catch (const std::bad_alloc&) {
-    m_out.bytes = {};
-    putDocumentBack(false);
-    m_log.write("building the binary mission", LogLevel::OutOfMemory);
-    fail(path, "not enough memory to build the file");
-    return false;
+    return outOfMemory();
   }
 
   // 15 and 16 before 14: the embedded mission is the document as the user
@@ -787,8 +820,14 @@ bool Exporter::run(const std::string& path) {
     m_log.write("The mission is not embedded: not enough memory", LogLevel::Warning);
   }
 
+  file.write(m_out.view()); // a failed write makes the commit fail and say why
   m_result.fileSize = m_out.size();
-  file.write(m_out.bytes); // a failed write makes the commit fail and say why
+  if (m_result.embedded) {
+    file.write(m_embeddedHeader);
+    file.write(m_packedText);
+    file.write(m_packedTiles);
+    m_result.fileSize += sizeof m_embeddedHeader + m_packedText.size() + m_packedTiles.size();
+  }
   if (!file.commit(&why)) {
     fail(path, why);
     return false;
@@ -820,49 +859,74 @@ std::uint16_t bmsStartTime(std::int32_t startTime) {
   return static_cast<std::uint16_t>((t / 100) * 256 + (t % 100) * 256 / 60);
 }
 
-std::vector<int> exchangeSortOrder(std::span<const std::int64_t> input) {
+std::vector<int> exchangeSortOrder(std::span<const std::int64_t> keys) {
   // Pass i of the exchange sort carries a candidate from position i along the
-  // suffix and trades it for every strictly smaller key it meets. Blocks whose
-  // smallest key is not below the candidate hold nothing to trade, so each
-  // keeps a lower bound of its keys and is skipped whole when the bound says
-  // so. Keys in a block only grow by trades (each trade leaves a larger key
-  // behind), so a bound stays a lower bound until the block is scanned again.
-  const std::size_t n = input.size();
-  std::vector<std::int64_t> keys(input.begin(), input.end());
-  std::vector<int> order(n);
-  std::iota(order.begin(), order.end(), 0);
-  if (n < 2) return order;
+  // suffix and trades it for every strictly smaller key it meets: the records
+  // of the suffix (its left-to-right strict minima) each move on to the next
+  // record's place, and the last, the smallest, lands at i. Keys come out in
+  // order; what needs working out is the order of equal keys.
+  //
+  // Take one key K and look only at the items with keys <= K: they are carried
+  // exactly as the exchange sort carries that subsequence alone (the larger
+  // keys before them never trade with them). In it, an item of key K moves
+  // only when it is first, and then to the place of the first smaller item,
+  // behind the K items in between; and every pass takes out one smaller item.
+  // So with K items as 1 and smaller items as 0, each pass drops the first 0,
+  // and if the sequence starts with a run of 1s, that run turns by one (its
+  // first K item goes to its end). The K items are a queue: each 0 turns the
+  // queue gathered so far, each 1 joins it at the back, and the queue's final
+  // order is the order in which the K items leave.
+  //
+  // So per key, the smaller items between consecutive K items are all that is
+  // needed: a count of the smaller items before each position (a Fenwick tree
+  // filled key by key), and turns taken modulo the queue's length.
+  const std::size_t n = keys.size();
+  std::vector<int> byKey(n);
+  std::iota(byKey.begin(), byKey.end(), 0);
+  std::stable_sort(byKey.begin(), byKey.end(), [&](int a, int b) {
+    return keys[static_cast<std::size_t>(a)] < keys[static_cast<std::size_t>(b)];
+  });
 
-  constexpr std::size_t kBlock = 64;
-  const std::size_t blocks = (n + kBlock - 1) / kBlock;
-  std::vector<std::int64_t> bound(blocks);
-  auto refresh = [&](std::size_t b) {
-    const std::size_t end = std::min(n, (b + 1) * kBlock);
-    bound[b] = *std::min_element(keys.begin() + static_cast<std::ptrdiff_t>(b * kBlock),
-                                 keys.begin() + static_cast<std::ptrdiff_t>(end));
+  std::vector<std::uint32_t> tree(n + 1, 0); // counts of smaller keys by position
+  auto smallerBefore = [&](std::size_t position) {
+    std::size_t count = 0;
+    for (std::size_t i = position; i > 0; i -= i & (~i + 1)) count += tree[i];
+    return count;
   };
-  for (std::size_t b = 0; b < blocks; ++b) refresh(b);
+  auto addPosition = [&](std::size_t position) {
+    for (std::size_t i = position + 1; i <= n; i += i & (~i + 1)) ++tree[i];
+  };
 
-  for (std::size_t i = 0; i + 1 < n; ++i) {
-    std::int64_t candidate = keys[i];
-    int held = order[i];
-    std::size_t j = i + 1;
-    while (j < n) {
-      const std::size_t b = j / kBlock;
-      const std::size_t end = std::min(n, (b + 1) * kBlock);
-      if (j == b * kBlock && bound[b] >= candidate) {
-        j = end;
-        continue;
-      }
-      for (; j < end; ++j)
-        if (keys[j] < candidate) {
-          std::swap(keys[j], candidate);
-          std::swap(order[j], held);
-        }
-      refresh(b);
+  std::vector<int> order;
+  order.reserve(n);
+  std::vector<int> queue;
+  std::size_t smaller = 0; // items of smaller keys, all placed in the tree
+  for (std::size_t first = 0; first < n;) {
+    const std::int64_t key = keys[static_cast<std::size_t>(byKey[first])];
+    std::size_t last = first;
+    while (last < n && keys[static_cast<std::size_t>(byKey[last])] == key) ++last;
+
+    queue.clear();
+    std::size_t head = 0;
+    auto turn = [&](std::size_t times) {
+      const std::size_t length = queue.size() - head;
+      if (length == 0) return;
+      for (std::size_t t = times % length; t > 0; --t) queue.push_back(queue[head++]);
+    };
+    std::size_t before = 0; // smaller items before the previous K item
+    for (std::size_t k = first; k < last; ++k) {
+      const auto position = static_cast<std::size_t>(byKey[k]);
+      const std::size_t count = smallerBefore(position);
+      if (k > first) turn(count - before);
+      queue.push_back(byKey[k]);
+      before = count;
     }
-    keys[i] = candidate;
-    order[i] = held;
+    turn(smaller - before);
+    order.insert(order.end(), queue.begin() + static_cast<std::ptrdiff_t>(head), queue.end());
+
+    for (std::size_t k = first; k < last; ++k) addPosition(static_cast<std::size_t>(byKey[k]));
+    smaller += last - first;
+    first = last;
   }
   return order;
 }
