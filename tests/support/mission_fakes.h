@@ -27,7 +27,16 @@ class FakeCatalog : public mission::ItemCatalogSource {
     d.attributeFlags = flags;
     return m_records[typeId] = d;
   }
-  void remove(int typeId) { m_records.erase(typeId); }
+  void remove(int typeId) {
+    m_records.erase(typeId);
+    m_names.erase(typeId);
+  }
+
+  // The names of the record of `typeId` (add it first); all empty until set.
+  struct Names {
+    std::string name, graphic, husk, huskfinal, shadow, animDef;
+  };
+  Names& names(int typeId) { return m_names[typeId]; }
 
   int indexOfId(int typeId) const override {
     auto it = m_records.find(typeId);
@@ -38,9 +47,17 @@ class FakeCatalog : public mission::ItemCatalogSource {
     if (it == m_records.end() || typeId == mission::kClassUtility) return std::nullopt;
     return it->second;
   }
+  std::optional<mission::CatalogItemNames> itemNames(int typeId) const override {
+    if (!itemDefaults(typeId)) return std::nullopt;
+    auto it = m_names.find(typeId);
+    if (it == m_names.end()) return mission::CatalogItemNames{};
+    const Names& n = it->second;
+    return mission::CatalogItemNames{n.name, n.graphic, n.husk, n.huskfinal, n.shadow, n.animDef};
+  }
 
  private:
   std::map<int, mission::CatalogItemDefaults> m_records;
+  std::map<int, Names> m_names;
 };
 
 class FakeTerrain : public mission::TerrainSource {
