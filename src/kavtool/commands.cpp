@@ -9,6 +9,10 @@ std::span<const Command> commands() {
   static const Command table[] = {
       {"sample-data", "OUTDIR [--source DATA_DIR]",
        "write the sample game (archives, catalogs, terrain, missions) into OUTDIR", cmdSampleData},
+      {"catalog", "items [--json]",
+       "list the item catalog (items.def) of the game directory, one record per line", cmdCatalog},
+      {"catalog", "weapons [--json]",
+       "list the weapon catalog (weapon.def) with display texts, one record per line", cmdCatalog},
       {"set-ext", "PATH EXT", "print PATH with its extension set to EXT", cmdSetExt},
       {"text", "compile SRC.txt OUT.bin", "compile a text table from its source", cmdText},
       {"text", "get FILE.bin SECTION KEY", "print one text of a table (exit 1 when missing)",
@@ -22,6 +26,8 @@ std::span<const Command> commands() {
       {"def-scramble", "IN OUT", "write IN as a scrambled definition file (the game's key)",
        cmdDefScramble},
       {"bfc1", "[--unwrap] IN OUT", "wrap IN as a BFC1 block (or unwrap one)", cmdBfc1},
+      {"xca", "compress|decompress --format huffman|lznt1 IN OUT [--size N]",
+       "compress or decompress a file with LZ77+Huffman or LZNT1", cmdXca},
   };
   return table;
 }

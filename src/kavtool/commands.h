@@ -5,11 +5,13 @@
 
 namespace kav::tool {
 
+int cmdCatalog(Context& ctx, std::span<const std::string> args);
 int cmdSampleData(Context& ctx, std::span<const std::string> args);
 int cmdSetExt(Context& ctx, std::span<const std::string> args);
 int cmdText(Context& ctx, std::span<const std::string> args);
 int cmdPff(Context& ctx, std::span<const std::string> args);
 int cmdDefScramble(Context& ctx, std::span<const std::string> args);
 int cmdBfc1(Context& ctx, std::span<const std::string> args);
+int cmdXca(Context& ctx, std::span<const std::string> args);
 
 } // namespace kav::tool

@@ -80,10 +80,14 @@ Application::Application() {
   m_template = std::make_unique<mission::MissionDocument>();
   m_pageHooks = std::make_unique<PageServices>(*this);
   mission::setPageHooks(m_pageHooks.get());
+  m_catalogs = std::make_unique<mission::GameCatalogs>();
+  mission::setGameCatalogs(m_catalogs.get());
 }
 
 Application::~Application() {
   if (&mission::pageHooks() == m_pageHooks.get()) mission::setPageHooks(nullptr);
+  if (&mission::catalog() == &m_catalogs->items) mission::setCatalog(nullptr);
+  if (&mission::gameCatalogs() == m_catalogs.get()) mission::setGameCatalogs(nullptr);
   text::setEditorTable(nullptr);
 }
 
@@ -162,14 +166,19 @@ void Application::createMainWindow() {
   m_host->create3DView(layout.view3d);
   // 12. The map bitmap.
   createMapBitmap(m_host->mapClientSize());
-  // 13. The item catalog loads here.
+  // 13. The item catalog; without it the editor goes on with an empty one.
+  if (!m_catalogs->items.load())
+    platform::showMessage(text::displayText("Dialog Message", "CANT_LOAD_ITEMS_DEF"));
+  mission::setCatalog(&m_catalogs->items);
   // 14. The z-buffer; without it the editor cannot run.
   if (!allocateZBuffer()) {
     platform::showMessage("Error: Unable to allocate memory for the z-buffer!");
     m_exitCode = 1;
     return;
   }
-  // 15. The map renderer's target; 16. the weapon catalog.
+  // 15. The map renderer's target joins here.
+  // 16. The weapon catalog (a missing weapon.def leaves only "None").
+  m_catalogs->weapons.load(m_gameTable.get());
 }
 
 void Application::createMapBitmap(Size window) {
@@ -232,8 +241,10 @@ int Application::shutdown() {
     p.soundNames.reset();
     p.missionTable.reset();
   }
-  // 6. The archives.
+  // 6. The archives, and the catalogs read from them.
   gamedata::unmountAll();
+  m_catalogs->items.clear();
+  m_catalogs->weapons.clear();
   text::setEditorTable(nullptr);
   m_editorTable.reset();
   m_gameTable.reset();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "mapview/view_state.h"
+#include "mission/catalogs.h"
 #include "mission/document.h"
 #include "shell/command_line.h"
 #include "shell/layout.h"
@@ -91,6 +92,11 @@ class Application {
   view3d::GraphicsDevice& graphics() { return m_graphics; }
   // The game's text table (weapon descriptions); null when it did not load.
   const text::TextTable* gameTable() const { return m_gameTable.get(); }
+  // The item and weapon catalogs (loaded at main window creation, shared by
+  // both pages and installed for the whole core: mission/catalogs.h).
+  mission::GameCatalogs& catalogs() { return *m_catalogs; }
+  const mission::ItemCatalog& itemCatalog() const { return m_catalogs->items; }
+  const mission::WeaponCatalog& weaponCatalog() const { return m_catalogs->weapons; }
 
   // Resets page `index`'s document in place (as the current page's when it is
   // current: environment, tiles, insert list, mission text table and path too).
@@ -147,6 +153,7 @@ class Application {
   std::array<Page, 2> m_pages;
   std::unique_ptr<mission::MissionDocument> m_clipboard, m_scratch, m_template;
   std::unique_ptr<mission::PageHooks> m_pageHooks; // what the documents ask of the pages
+  std::unique_ptr<mission::GameCatalogs> m_catalogs;
   mapview::ViewState m_view;
   bool m_showCollision = false;
   bool m_showSounds = true; // on until the preferences say otherwise

@@ -829,6 +829,13 @@ constexpr KeyUse kKeys[] = {
     {"Weapons", "WPN_GRENADEHE"},
     {"Weapons", "WPN_GRENADESM"},
     {"Weapons", "WPN_KNIFE"},
+    {"Weapons", "WPN_M16"},
+    {"Weapons", "WPN_AK47"},
+    {"Weapons", "WPN_M249"},
+    {"Weapons", "WPN_M24"},
+    {"Weapons", "WPN_M82"},
+    {"Weapons", "WPN_MP5"},
+    {"Weapons", "WPN_MEDKIT"},
 
     // List
     {"List", "ALL"},

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "mission/document.h"
+#include "mission/item_catalog.h"
 #include "mission/listings.h"
 #include "support/editor_texts.h"
 #include "support/fake_platform.h"
@@ -198,6 +199,29 @@ TEST_F(ListingsTest, AssetListingCollectsEachNameOnceInTheOrderMet) {
   EXPECT_FALSE(writeAssetListing(*doc, ""));
   EXPECT_FALSE(assetListingText(*doc, ""));
   EXPECT_TRUE(std::filesystem::is_empty(sandbox.path()));
+}
+
+TEST_F(ListingsTest, AssetListingReadsTheLoadedItemCatalog) {
+  // The first definition is record 0, which only the lookup by id reaches.
+  const std::string items = "begin Jeep\r\nid 102100\r\ngraphic jeep\r\nhusk jeep_h\r\n"
+                            "shadow jeepshad.tga\r\nanim_def car\r\nend\r\n"
+                            "begin Guard\r\nid 101000\r\ntype person\r\ngraphic guard\r\nend\r\n";
+  ItemCatalog real;
+  ASSERT_TRUE(
+      real.loadBytes(std::span(reinterpret_cast<const std::uint8_t*>(items.data()), items.size())));
+  ScopedServices withReal{&real, nullptr, nullptr};
+  doc->addItem(1000, 0, 0, 0);
+  doc->addItem(2100, 0, 0, 0);
+  EXPECT_EQ(*assetListingText(*doc, "C:\\missions\\harbor.mis"),
+            "Mission Assets: harbor.mis\n\n"
+            "  3DI listing (3)\n    guard.3di\n    jeep.3di\n    jeep_h.3di\n"
+            "\n  AIP listing (0)\n"
+            "\n  ADM listing (1)\n    car.adm\n"
+            "\n  TGA listing (1)\n    jeepshad.tga\n\n\n");
+  // The value lists name items by the same records.
+  const auto listed = fillList(ValueList::Persons, page);
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(listed[1].text, "   1 - Guard");
 }
 
 TEST_F(ListingsTest, PrintingAsksForTheFileFirst) {
