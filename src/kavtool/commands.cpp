@@ -28,6 +28,11 @@ std::span<const Command> commands() {
       {"bfc1", "[--unwrap] IN OUT", "wrap IN as a BFC1 block (or unwrap one)", cmdBfc1},
       {"xca", "compress|decompress --format huffman|lznt1 IN OUT [--size N]",
        "compress or decompress a file with LZ77+Huffman or LZNT1", cmdXca},
+      {"height", "TERRAIN X Y",
+       "print the ground height (16.16 units) of a terrain at X, Y (16.16 units)", cmdHeight},
+      {"terrain-info", "TERRAIN [--json]",
+       "print a terrain's definition, sector table, water level and maps-complete flag",
+       cmdTerrainInfo},
   };
   return table;
 }

@@ -13,5 +13,7 @@ int cmdPff(Context& ctx, std::span<const std::string> args);
 int cmdDefScramble(Context& ctx, std::span<const std::string> args);
 int cmdBfc1(Context& ctx, std::span<const std::string> args);
 int cmdXca(Context& ctx, std::span<const std::string> args);
+int cmdHeight(Context& ctx, std::span<const std::string> args);
+int cmdTerrainInfo(Context& ctx, std::span<const std::string> args);
 
 } // namespace kav::tool

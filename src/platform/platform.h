@@ -59,6 +59,14 @@ class Platform {
 
   // Modal message box; answers Ok for Buttons::Ok.
   virtual Answer messageBox(const MessageBoxRequest& request) = 0;
+  // A message box that does not hold up the caller: it stays on top until the
+  // user closes it, and `closed` runs then. The editor shows it from its event
+  // loop once the current command has returned; where nothing can show it
+  // later, it is shown at once (the default).
+  virtual void showMessageDetached(const MessageBoxRequest& request, std::function<void()> closed) {
+    messageBox(request);
+    if (closed) closed();
+  }
   // Open or save file prompt; nothing when the user cancels.
   virtual std::optional<std::string> filePrompt(const FilePromptRequest& request) = 0;
   // Runs a modal dialog and returns its end code (kDialogOk, kDialogCancel or the

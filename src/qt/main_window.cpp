@@ -225,6 +225,11 @@ void MainWindow::setControlChecked(int control, bool checked) {
   if (auto* button = qobject_cast<QAbstractButton*>(it->second)) button->setChecked(checked);
 }
 
+void MainWindow::setTabCaption(int tab, std::string_view text) {
+  if (m_tabs && tab >= 0 && tab < m_tabs->count())
+    m_tabs->setTabText(tab, QString::fromUtf8(text.data(), static_cast<int>(text.size())));
+}
+
 void MainWindow::setControlText(int control, std::string_view text) {
   auto it = m_controls.find(control);
   if (it == m_controls.end()) return;

@@ -46,6 +46,29 @@ platform::Answer QtPlatform::messageBox(const platform::MessageBoxRequest& reque
   }
 }
 
+void QtPlatform::showMessageDetached(const platform::MessageBoxRequest& request,
+                                     std::function<void()> closed) {
+  // Shown from the event loop once the current command has returned, so the
+  // caller (a save, often inside an export) never waits for the user.
+  QTimer::singleShot(0, [request, closed = std::move(closed)] {
+    auto* box = new QMessageBox;
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowFlag(Qt::WindowStaysOnTopHint);
+    box->setIcon(request.icon == platform::Icon::Error ? QMessageBox::Critical
+                                                       : QMessageBox::Warning);
+    box->setWindowTitle(QString::fromStdString(request.caption));
+    box->setText(QString::fromStdString(request.text));
+    box->setStandardButtons(QMessageBox::Ok);
+    box->setModal(false);
+    QObject::connect(box, &QMessageBox::finished, [closed] {
+      if (closed) closed();
+    });
+    box->show();
+    box->raise();
+    box->activateWindow();
+  });
+}
+
 std::optional<std::string> QtPlatform::filePrompt(const platform::FilePromptRequest& request) {
   QString patterns = QString::fromStdString(request.filterPattern);
   patterns.replace(';', ' ');

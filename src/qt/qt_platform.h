@@ -27,6 +27,8 @@ class QtPlatform : public platform::Platform {
   void registerDialog(std::string resourceName, DialogRunner runner);
 
   platform::Answer messageBox(const platform::MessageBoxRequest& request) override;
+  void showMessageDetached(const platform::MessageBoxRequest& request,
+                           std::function<void()> closed) override;
   std::optional<std::string> filePrompt(const platform::FilePromptRequest& request) override;
   int runDialog(platform::DialogModel& model) override;
   void startTimer(int id, int periodMs, platform::TimerCallback callback) override;

@@ -5,12 +5,14 @@
 
 #include "gamedata/file_manager.h"
 #include "gamedata/memory_pool.h"
+#include "mission/terrain_service.h"
 #include "platform/fixed_math.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
 #include "shell/command_ids.h"
 #include "shell/menus.h"
 #include "shell/mission_files.h"
+#include "shell/tile_tool.h"
 
 namespace kav::shell {
 namespace {
@@ -33,16 +35,6 @@ InsertEntry ruler(std::string_view key, std::int32_t value) {
   return e;
 }
 
-// The file-name rule of the save dialogs: the name without its folder must be
-// shorter than 32 characters, counting 4 more when it has no ".".
-bool nameFits(const std::string& path) {
-  std::string_view name = platform::fileNamePart(path);
-  std::size_t length = name.size() + (name.find('.') == std::string_view::npos ? 4 : 0);
-  return length < 32;
-}
-
-constexpr std::size_t kRulerEntries = 3;
-
 // The pages' side of the document operations: every change marks the current
 // page, whichever document it was made in.
 class PageServices : public mission::PageHooks {
@@ -54,13 +46,15 @@ class PageServices : public mission::PageHooks {
   void clearCurrentPageHistory() override {}
   const mission::MissionDocument* currentPageDocument() const override { return &m_app.document(); }
   void resetPageTiles(mission::MissionDocument& document) override {
-    for (int i = 0; i < 2; ++i) {
-      Page& p = m_app.page(i);
-      if (p.document.get() != &document) continue;
-      // The insert list keeps its three rulers; the tile pictures go with the
-      // tile set (the tile manager releases it when it arrives).
-      if (p.insertList.size() > kRulerEntries) p.insertList.resize(kRulerEntries);
-    }
+    if (Page* p = pageOf(document)) releaseTiles(m_app, *p);
+  }
+  int placeTile(int picture, std::int32_t x, std::int32_t y, int code, int layer) override {
+    Page& p = m_app.currentPage();
+    return p.tiles ? p.tiles->addTile(picture, x, y, code, layer) : -1;
+  }
+  bool removePlacedTile(mission::MissionDocument& document, int record) override {
+    Page* p = pageOf(document);
+    return p && p->tiles && p->tiles->deleteTile(record);
   }
   void loadDefaultMissionText(mission::MissionDocument& document) override {
     for (int i = 0; i < 2; ++i)
@@ -68,10 +62,23 @@ class PageServices : public mission::PageHooks {
   }
 
  private:
+  // The page that owns `document`; nullptr for the spare documents.
+  Page* pageOf(const mission::MissionDocument& document) {
+    for (int i = 0; i < 2; ++i)
+      if (m_app.page(i).document.get() == &document) return &m_app.page(i);
+    return nullptr;
+  }
+
   Application& m_app;
 };
 
 } // namespace
+
+bool saveNameFits(const std::string& path) {
+  std::string_view name = platform::fileNamePart(path);
+  std::size_t length = name.size() + (name.find('.') == std::string_view::npos ? 4 : 0);
+  return length < 32;
+}
 
 Application::Application() {
   for (Page& p : m_pages) p.document = std::make_unique<mission::MissionDocument>();
@@ -82,12 +89,16 @@ Application::Application() {
   mission::setPageHooks(m_pageHooks.get());
   m_catalogs = std::make_unique<mission::GameCatalogs>();
   mission::setGameCatalogs(m_catalogs.get());
+  m_terrain = std::make_unique<gamedata::Terrain>();
+  m_terrainService = std::make_unique<mission::TerrainService>(*m_terrain);
+  mission::setTerrain(m_terrainService.get());
 }
 
 Application::~Application() {
   if (&mission::pageHooks() == m_pageHooks.get()) mission::setPageHooks(nullptr);
   if (&mission::catalog() == &m_catalogs->items) mission::setCatalog(nullptr);
   if (&mission::gameCatalogs() == m_catalogs.get()) mission::setGameCatalogs(nullptr);
+  if (&mission::terrain() == m_terrainService.get()) mission::setTerrain(nullptr);
   text::setEditorTable(nullptr);
 }
 
@@ -201,6 +212,13 @@ void Application::resetPage(int index) {
                                                           : mission::PageRole::Other);
 }
 
+bool Application::loadPageTerrain(int index) {
+  const bool loaded =
+      gamedata::loadTerrain(*m_terrain, mission::textOf(page(index).document->general.terrain));
+  loadTileStrip(*this, index);
+  return loaded;
+}
+
 void Application::ensureMissionTable(int index) {
   Page& p = page(index);
   if (p.missionTable) return;
@@ -234,8 +252,9 @@ int Application::shutdown() {
   // 1. The map bitmap and the z-buffer.
   m_map.pixels.reset();
   m_map.zbuffer.reset();
-  // 2-4: command histories, tile managers and preferences are released here
-  // as they arrive.
+  // 2. Command histories join here. 3. The tile managers.
+  for (Page& p : m_pages) p.tiles.reset();
+  // 4. The preferences join here.
   // 5. The sound-name tables (and the mission tables with them).
   for (Page& p : m_pages) {
     p.soundNames.reset();
@@ -292,7 +311,7 @@ bool Application::saveAs() {
   for (;;) {
     auto chosen = platform::host().filePrompt(request);
     if (!chosen) return false;
-    if (!nameFits(*chosen)) {
+    if (!saveNameFits(*chosen)) {
       std::string message = text::displayText("Dialog Message", "ERROR_NAMETOOLONG");
       std::string caption = text::displayText("Dialog Message", "ERROR");
       platform::showMessage(message, caption);

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "gamedata/maptile.h"
+#include "gamedata/terrain.h"
 #include "mapview/view_state.h"
 #include "mission/catalogs.h"
 #include "mission/document.h"
@@ -50,7 +52,16 @@ struct Page {
   text::TextTablePtr missionTable;
   // The names of the mission's sound lists, slot i for list i.
   text::SoundNameTablePtr soundNames;
+  // The page's tile pictures and placed tiles; created when the page's tile
+  // strip is first loaded, freed by a reset of the page.
+  std::unique_ptr<gamedata::TileManager> tiles;
+  std::string tileStripName; // the strip the pictures came from
+  std::string tileFileName;  // where the page's tiles are saved (.til); any length
 };
+
+// The file-name rule of the save and open prompts: the name without its folder
+// must be shorter than 32 characters, counting 4 more when it has no ".".
+bool saveNameFits(const std::string& path);
 
 class Application {
  public:
@@ -97,6 +108,19 @@ class Application {
   mission::GameCatalogs& catalogs() { return *m_catalogs; }
   const mission::ItemCatalog& itemCatalog() const { return m_catalogs->items; }
   const mission::WeaponCatalog& weaponCatalog() const { return m_catalogs->weapons; }
+
+  // The terrain of the current mission, shared by both pages.
+  gamedata::Terrain& terrain() { return *m_terrain; }
+  // Loads the terrain named by page `index`'s document and then the page's
+  // tile strip. False when the terrain could not be loaded (a missing height
+  // file has been reported to the user).
+  bool loadPageTerrain(int index);
+
+  // Template placement: each click pastes the placement template (the mouse
+  // tools carry it out).
+  void startTemplatePlacement() { m_templatePlacement = true; }
+  void stopTemplatePlacement() { m_templatePlacement = false; }
+  bool templatePlacement() const { return m_templatePlacement; }
 
   // Resets page `index`'s document in place (as the current page's when it is
   // current: environment, tiles, insert list, mission text table and path too).
@@ -154,6 +178,9 @@ class Application {
   std::unique_ptr<mission::MissionDocument> m_clipboard, m_scratch, m_template;
   std::unique_ptr<mission::PageHooks> m_pageHooks; // what the documents ask of the pages
   std::unique_ptr<mission::GameCatalogs> m_catalogs;
+  std::unique_ptr<gamedata::Terrain> m_terrain;
+  std::unique_ptr<mission::TerrainSource> m_terrainService; // heights for the documents
+  bool m_templatePlacement = false;
   mapview::ViewState m_view;
   bool m_showCollision = false;
   bool m_showSounds = true; // on until the preferences say otherwise

@@ -6,6 +6,7 @@
 #include "shell/application.h"
 #include "shell/command_ids.h"
 #include "shell/menus.h"
+#include "shell/tile_tool.h"
 
 namespace kav::shell {
 namespace {
@@ -55,6 +56,10 @@ bool Dispatcher::dispatch(int command) {
     m_app.document().flipSides();
     m_app.redraw();
     return true;
+  // The Tile Tool's file buttons.
+  case cmd::TileToolFileFirst: saveTilesAs(m_app); return true;
+  case cmd::TileToolFileFirst + 1: openTiles(m_app); return true;
+  case cmd::TileToolFileLast: clearTiles(m_app); return true;
   case cmd::MapMode0: setMapMode(0); return true;
   case cmd::MapMode1: setMapMode(1); return true;
   case cmd::MapMode2: setMapMode(2); return true;

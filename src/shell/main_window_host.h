@@ -38,6 +38,8 @@ class MainWindowHost {
   virtual void setMenuEnabled(int command, bool enabled) = 0;
   virtual void setControlChecked(int control, bool checked) = 0;
   virtual void setControlText(int control, std::string_view text) = 0;
+  // The caption of tab `tab` (from 0) of the left tab panel.
+  virtual void setTabCaption(int tab, std::string_view text) { (void)tab, (void)text; }
 
   // The map pixel buffer changed: show it.
   virtual void presentMap() = 0;

@@ -26,6 +26,7 @@ class FakeHost : public shell::MainWindowHost {
   std::map<int, bool> controlChecks;
   std::map<int, std::string> controlTexts;
   std::vector<int> addedCommands;
+  std::map<int, std::string> tabCaptions;
 
   shell::WindowMetrics createMainWindow() override {
     created = true;
@@ -47,6 +48,9 @@ class FakeHost : public shell::MainWindowHost {
   void setControlChecked(int control, bool checked) override { controlChecks[control] = checked; }
   void setControlText(int control, std::string_view text) override {
     controlTexts[control] = std::string(text);
+  }
+  void setTabCaption(int tab, std::string_view text) override {
+    tabCaptions[tab] = std::string(text);
   }
   void presentMap() override { ++presentCount; }
   void repaintPanels() override {}

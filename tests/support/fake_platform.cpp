@@ -7,7 +7,21 @@ FakePlatform::FakePlatform() {
 }
 
 FakePlatform::~FakePlatform() {
+  closeDetachedMessages();
   m_scope.reset();
+}
+
+void FakePlatform::showMessageDetached(const platform::MessageBoxRequest& request,
+                                       std::function<void()> closed) {
+  messages.push_back(request);
+  m_detached.push_back(std::move(closed));
+}
+
+void FakePlatform::closeDetachedMessages() {
+  auto open = std::move(m_detached);
+  m_detached.clear();
+  for (auto& closed : open)
+    if (closed) closed();
 }
 
 std::vector<std::string> FakePlatform::messageTexts() const {

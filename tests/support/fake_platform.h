@@ -31,8 +31,13 @@ class FakePlatform : public platform::Platform {
   void setTick(std::uint64_t ms) { m_tick = ms; }
   // Fires a running timer once; false when no such timer runs.
   bool fireTimer(int id);
+  // Closes every detached message box still open (as the user would), in the
+  // order they were shown. The destructor closes what a test left open.
+  void closeDetachedMessages();
+  int openDetachedMessages() const { return static_cast<int>(m_detached.size()); }
 
   // --- records ---
+  // Every message box, detached ones included, in the order shown.
   std::vector<platform::MessageBoxRequest> messages;
   std::vector<platform::FilePromptRequest> filePrompts;
   std::vector<std::string> dialogs; // resource names, in order
@@ -45,6 +50,8 @@ class FakePlatform : public platform::Platform {
 
   // --- platform::Platform ---
   platform::Answer messageBox(const platform::MessageBoxRequest& request) override;
+  void showMessageDetached(const platform::MessageBoxRequest& request,
+                           std::function<void()> closed) override;
   std::optional<std::string> filePrompt(const platform::FilePromptRequest& request) override;
   int runDialog(platform::DialogModel& model) override;
   void startTimer(int id, int periodMs, platform::TimerCallback callback) override;
@@ -59,6 +66,7 @@ class FakePlatform : public platform::Platform {
   std::deque<std::optional<std::string>> m_files;
   std::deque<DialogHandler> m_dialogs;
   std::map<int, platform::TimerCallback> m_callbacks;
+  std::vector<std::function<void()>> m_detached; // close callbacks of open boxes
   std::uint64_t m_tick = 0;
   std::optional<platform::ScopedPlatform> m_scope; // last: uninstalls first
 };
