@@ -12,6 +12,8 @@ int cmdText(Context& ctx, std::span<const std::string> args);
 int cmdPff(Context& ctx, std::span<const std::string> args);
 int cmdDefScramble(Context& ctx, std::span<const std::string> args);
 int cmdBfc1(Context& ctx, std::span<const std::string> args);
+int cmdResave(Context& ctx, std::span<const std::string> args);
+int cmdInfo(Context& ctx, std::span<const std::string> args);
 int cmdXca(Context& ctx, std::span<const std::string> args);
 int cmdHeight(Context& ctx, std::span<const std::string> args);
 int cmdTerrainInfo(Context& ctx, std::span<const std::string> args);

@@ -335,6 +335,12 @@ const CatalogRecord* ItemCatalog::recordOfId(int typeId) const {
   return record(firstIndexOfId(typeId));
 }
 
+std::optional<ItemCatalogSource::Names> ItemCatalog::namesOfId(int typeId) const {
+  const CatalogRecord* r = recordOfId(typeId);
+  if (!r) return std::nullopt;
+  return Names{textOf(r->name), textOf(r->iai_name)};
+}
+
 int ItemCatalog::idOfName(std::string_view name) const {
   for (const CatalogRecord& r : records())
     if (!textEmpty(r.graphic) && equalsIgnoringCase(textOf(r.name), name)) return r.id;

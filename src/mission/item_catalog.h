@@ -183,7 +183,9 @@ class ItemCatalog final : public ItemCatalogSource {
   const CatalogRecord* recordOfId(int typeId) const;
   // The id of the first record of this name (without regard to case) whose
   // graphic is not empty; 0 when none.
-  int idOfName(std::string_view name) const;
+  int idOfName(std::string_view name) const override;
+  // The record's name and iai name; nothing for 101 and unknown types.
+  std::optional<Names> namesOfId(int typeId) const override;
   // Index of the first record of this name (without regard to case); 0 when none.
   int indexOfName(std::string_view name) const;
 

@@ -49,6 +49,24 @@ class ItemCatalogSource {
   virtual int indexOfId(int typeId) const = 0;
   // The record's defaults; nothing for type 101 and for an unknown id.
   virtual std::optional<CatalogItemDefaults> itemDefaults(int typeId) const = 0;
+
+  // The names the mission file gives an item of this type: the record's name
+  // and its iai name. Nothing for type 101 and for an unknown id. The views
+  // stay valid while the catalog is loaded.
+  struct Names {
+    std::string_view name;
+    std::string_view iaiName;
+  };
+  virtual std::optional<Names> namesOfId(int typeId) const {
+    (void)typeId;
+    return std::nullopt;
+  }
+  // The id of the first record with this name (without regard to case) and a
+  // non-empty graphic; 0 when there is none.
+  virtual int idOfName(std::string_view name) const {
+    (void)name;
+    return 0;
+  }
   // The record's names; nothing for type 101 and for an unknown id.
   virtual std::optional<CatalogItemNames> itemNames(int typeId) const {
     (void)typeId;
@@ -90,6 +108,23 @@ class PageHooks {
   virtual void loadDefaultMissionText(MissionDocument&) {}
   // Every reset: free the document's map-colour record.
   virtual void releaseMapColours(const MissionDocument&) {}
+  // A mission was read into `document`: load the terrain its terrain field
+  // names (with what the page keeps of it, such as its tile set), so that
+  // ground heights and tile placement answer for it from then on.
+  virtual void loadMissionTerrain(MissionDocument& document) { (void)document; }
+  // The mission reader offers every key line of the general information here
+  // first; true when the map colours took it (the reader then skips it).
+  virtual bool readMapColourKey(MissionDocument& document, std::string_view key,
+                                std::string_view value) {
+    (void)document, (void)key, (void)value;
+    return false;
+  }
+  // The mission writer asks for the map-colour lines of the general
+  // information (right after weather_type): whole lines, each ending in CR LF,
+  // appended to `out`; nothing when the document has no map colours.
+  virtual void writeMapColourKeys(const MissionDocument& document, std::string& out) {
+    (void)document, (void)out;
+  }
 
   // Places a map tile through the current page's tile manager; the placed-tile
   // record's index, or -1 when it was not placed.

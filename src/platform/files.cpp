@@ -87,6 +87,13 @@ std::optional<std::string> resolve(std::string_view gamePath, bool wantDirectory
   return std::nullopt;
 }
 
+// The directory part of a path ("." for a bare name).
+std::string parentOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 } // namespace
 
 bool equalsNoCase(std::string_view a, std::string_view b) {
@@ -170,36 +177,67 @@ std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path) 
 
 bool writeFileAtomic(const std::string& path, std::span<const std::uint8_t> bytes,
                      std::string* error) {
-  auto failWith = [&](const std::string& what) {
-    if (error) *error = what + ": " + std::strerror(errno);
+  auto failWith = [&](const std::string& what, int code) {
+    if (error) *error = what + ": " + std::strerror(code);
     return false;
   };
-  std::string temp = path + ".tmp";
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return failWith("cannot create '" + temp + "'");
+
+  // A name beside the target that no file has: never truncate someone else's.
+  static unsigned counter = 0;
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temp = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) return failWith("cannot create a file beside '" + path + "'", errno);
+
+  auto abandon = [&](const std::string& what) {
+    const int code = errno;
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return failWith(what, code);
+  };
+  // The replacement keeps the permissions of the file it replaces.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 07777);
+
   std::size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      bool result = failWith("cannot write '" + temp + "'");
-      ::close(fd);
-      ::unlink(temp.c_str());
-      return result;
+      if (n == 0) errno = EIO;
+      return abandon("cannot write '" + path + "'");
     }
     done += static_cast<std::size_t>(n);
   }
+  // Every byte must be on disk before the old file goes.
+  if (::fsync(fd) != 0) return abandon("cannot write '" + path + "'");
   if (::close(fd) != 0) {
-    bool result = failWith("cannot write '" + temp + "'");
+    const int code = errno;
     ::unlink(temp.c_str());
-    return result;
+    return failWith("cannot write '" + path + "'", code);
   }
   if (::rename(temp.c_str(), path.c_str()) != 0) {
-    bool result = failWith("cannot replace '" + path + "'");
+    const int code = errno;
     ::unlink(temp.c_str());
-    return result;
+    return failWith("cannot replace '" + path + "'", code);
+  }
+  // Make the rename itself durable; a failure here leaves a complete file.
+  std::string dir(parentOf(path));
+  if (int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dirFd >= 0) {
+    ::fsync(dirFd);
+    ::close(dirFd);
   }
   return true;
+}
+
+bool isReadOnlyFile(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  return (st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0;
 }
 
 } // namespace kav::platform

@@ -37,9 +37,17 @@ bool sizeForLoad(std::vector<std::uint8_t>& bytes, std::size_t size);
 std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path);
 
 // Writes a file through a temporary file beside it that is renamed over the
-// target, so that a failed write never leaves a half-written file behind.
-// False with `error` filled when it fails.
+// target, so that a failed write never leaves a half-written file behind: the
+// temporary file gets a name no other file has, every write, the flush to disk
+// and the close are checked, and only then does it replace the target (which
+// keeps its permissions). On failure the target is untouched and the temporary
+// file removed. False with `error` filled when it fails.
 bool writeFileAtomic(const std::string& path, std::span<const std::uint8_t> bytes,
                      std::string* error = nullptr);
+
+// True when `path` is an existing file that may not be written: its write
+// permission bits are all clear (the file was marked read-only), or this
+// process may not write it.
+bool isReadOnlyFile(const std::string& path);
 
 } // namespace kav::platform

@@ -17,6 +17,7 @@
 
 #include "qt/map_widget.h"
 #include "shell/application.h"
+#include "shell/command_ids.h"
 #include "shell/menus.h"
 #include "text/textbin.h"
 
@@ -172,6 +173,36 @@ void MainWindow::addMenuCommand(std::string_view popupTitle, int command, std::s
       makeAction(a->menu(), command, text);
       return;
     }
+  }
+}
+
+void MainWindow::setRecentMissions(std::span<const std::string> paths) {
+  const QList<QAction*> top = menuBar()->actions();
+  if (top.isEmpty() || !top.front()->menu()) return;
+  QMenu* file = top.front()->menu();
+  for (QAction* a : file->actions()) {
+    const int command = a->data().toInt();
+    if (command < shell::cmd::RecentFirst || command > shell::cmd::RecentLast) continue;
+    for (auto it = m_actions.begin(); it != m_actions.end();) {
+      if (it->second == a)
+        it = m_actions.erase(it);
+      else
+        ++it;
+    }
+    file->removeAction(a);
+    a->deleteLater();
+  }
+  constexpr int kFirstRecentPosition = 7; // after the first separator
+  for (std::size_t j = 0; j < paths.size() && j < 10; ++j) {
+    if (paths[j].empty()) continue;
+    const int command = shell::cmd::RecentFirst + static_cast<int>(j);
+    auto* action = new QAction(QString::fromStdString(paths[j]), file);
+    action->setData(command);
+    connect(action, &QAction::triggered, this, [this, command] { sendCommand(command); });
+    const QList<QAction*> now = file->actions();
+    const int at = kFirstRecentPosition + static_cast<int>(j);
+    file->insertAction(at < now.size() ? now[at] : nullptr, action);
+    m_actions.emplace(command, action);
   }
 }
 

@@ -47,6 +47,7 @@ class MainWindow : public QMainWindow, public shell::MainWindowHost {
   void setMenuEnabled(int command, bool enabled) override;
   void setControlChecked(int control, bool checked) override;
   void setControlText(int control, std::string_view text) override;
+  void setRecentMissions(std::span<const std::string> paths) override;
   void setTabCaption(int tab, std::string_view text) override;
   void presentMap() override;
   void repaintPanels() override;

@@ -60,6 +60,11 @@ class PageServices : public mission::PageHooks {
     for (int i = 0; i < 2; ++i)
       if (m_app.page(i).document.get() == &document) m_app.ensureMissionTable(i);
   }
+  // A mission was read into a page: its terrain, and with it the page's tile set.
+  void loadMissionTerrain(mission::MissionDocument& document) override {
+    for (int i = 0; i < 2; ++i)
+      if (m_app.page(i).document.get() == &document) m_app.loadPageTerrain(i);
+  }
 
  private:
   // The page that owns `document`; nullptr for the spare documents.
@@ -320,9 +325,8 @@ bool Application::saveAs() {
     // The page stays modified unless the mission really was written.
     if (!writeMissionFile(*this, m_view.currentPage, *chosen)) return false;
     p.modified = false;
-    std::size_t n = std::min(chosen->size(), sizeof p.document->general.path - 1);
-    std::memcpy(p.document->general.path, chosen->data(), n);
-    p.document->general.path[n] = '\0';
+    mission::storeMissionPath(*p.document, *chosen);
+    putRecent(*chosen);
     updateTitle();
     return true;
   }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,8 @@ inline constexpr int kAutosavePeriodMs = 300000;
 inline constexpr std::uint64_t kMemoryPoolBytes = 83886080; // 80 MiB
 // A z-buffer beyond this many pixels is treated as an allocation failure.
 inline constexpr std::uint64_t kMaxMapPixels = 64ull * 1024 * 1024;
+inline constexpr int kRecentMissions = 10;
+inline constexpr std::size_t kMaxRecentPath = 255;
 
 // One entry of a page's insert list: the rulers, then the tile pictures.
 struct InsertEntry {
@@ -95,6 +98,7 @@ class Application {
   Page& currentPage() { return page(m_view.currentPage); }
   mission::MissionDocument& document() { return *currentPage().document; }
   mapview::ViewState& view() { return m_view; }
+  const mapview::ViewState& view() const { return m_view; }
   MapBuffer& mapBuffer() { return m_map; }
   bool collisionModelsShown() const { return m_showCollision; }
   void setCollisionModelsShown(bool on) { m_showCollision = on; }
@@ -160,6 +164,28 @@ class Application {
   // table named like the mission with the extension BIN, else the default.
   void reloadMissionTable(int index);
 
+  // --- file commands (file_commands.cpp) ---
+  // Open (135): asks to save, prompts for a mission and reads it into the
+  // current page.
+  void openMission();
+  // Reopens recent mission `entry` (0..9) into the current page.
+  void openRecentMission(int entry);
+  // Save and Export (40027; 40028 with the export's statistics): writes the
+  // mission to its path (Save As for a mission never saved), then exports it
+  // beside it. False when the mission was not saved (the page stays modified).
+  bool saveAndExport(bool withStats);
+  // The BMS import hands over the mission file it has just written: the next
+  // Open takes it once without showing the prompt.
+  void offerImportedMission(std::string path) { m_importedMission = std::move(path); }
+
+  // The recent missions, most recent first; "" marks a free entry.
+  const std::array<std::string, kRecentMissions>& recentMissions() const { return m_recent; }
+  // Replaces the whole list (the preferences) and rebuilds the File menu.
+  void setRecentMissions(const std::array<std::string, kRecentMissions>& paths);
+  // Puts `path` first (nothing when the list holds it already, in any letter
+  // case) and rebuilds the File menu.
+  void putRecent(const std::string& path);
+
  private:
   void createMainWindow();
   void createMapBitmap(Size windowSize);
@@ -187,6 +213,8 @@ class Application {
   int m_exitCode = 0;
   bool m_started = false;
   bool m_missionTableWarned = false;
+  std::array<std::string, kRecentMissions> m_recent;
+  std::optional<std::string> m_importedMission;
 };
 
 } // namespace kav::shell

@@ -43,13 +43,20 @@ bool Dispatcher::dispatch(int command) {
     toggleViewFlag(command, bit);
     return true;
   }
+  if (command >= cmd::RecentFirst && command <= cmd::RecentLast) {
+    m_app.openRecentMission(command - cmd::RecentFirst);
+    return true;
+  }
   mapview::ViewState& view = m_app.view();
   switch (command) {
   case cmd::Exit: m_app.requestClose(); return true;
   case cmd::Page1: m_app.switchPage(0); return true;
   case cmd::Page2: m_app.switchPage(1); return true;
   case cmd::Clear: clearPage(); return true;
+  case cmd::Open: m_app.openMission(); return true;
   case cmd::SaveAs: m_app.saveAs(); return true;
+  case cmd::SaveAndExport: m_app.saveAndExport(false); return true;
+  case cmd::SaveAndExportStats: m_app.saveAndExport(true); return true;
   // The SSN clean-up neither marks the page nor redraws: the map looks the same.
   case cmd::CleanupSsns: m_app.document().cleanUpSsns(); return true;
   case cmd::FlipMpSides:

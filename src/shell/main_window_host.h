@@ -3,6 +3,8 @@
 // tests use a recording fake. Everything here is presentation: the state lives in
 // the Application.
 
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "shell/layout.h"
@@ -40,6 +42,11 @@ class MainWindowHost {
   virtual void setControlText(int control, std::string_view text) = 0;
   // The caption of tab `tab` (from 0) of the left tab panel.
   virtual void setTabCaption(int tab, std::string_view text) { (void)tab, (void)text; }
+
+  // Rebuilds the recent missions of the File menu: for each non-empty entry j
+  // (most recent first) an item with the path as its text and command
+  // cmd::RecentFirst + j, between the File menu's two separators.
+  virtual void setRecentMissions(std::span<const std::string> paths) { (void)paths; }
 
   // The map pixel buffer changed: show it.
   virtual void presentMap() = 0;

@@ -1,13 +1,50 @@
 #include "shell/mission_files.h"
 
-namespace kav::shell {
+#include <algorithm>
+#include <cmath>
 
-// The MIS reader and writer plug in here; until then no mission can be read or
-// written, and callers take their failure paths.
-bool readMissionFile(Application&, int, const std::string&) {
-  return false;
+#include "shell/application.h"
+
+namespace kav::shell {
+namespace {
+
+// The zoom range of the map view's zoom commands.
+constexpr float kMinScale = 0.0001f;
+constexpr float kMaxScale = 1000.0f;
+
+} // namespace
+
+mission::MisView misView(const Application& app) {
+  const mapview::ViewState& v = app.view();
+  return {v.cameraX, v.cameraY, v.cameraZ, v.scale};
 }
-bool writeMissionFile(Application&, int, const std::string&) {
+
+void applyMisView(Application& app, const mission::MisView& view) {
+  mapview::ViewState& v = app.view();
+  v.cameraX = view.x;
+  v.cameraY = view.y;
+  v.cameraZ = view.z;
+  if (std::isfinite(view.zoom) && view.zoom > 0.0f)
+    v.scale = std::clamp(view.zoom, kMinScale, kMaxScale);
+}
+
+bool readMissionFile(Application& app, int index, const std::string& path) {
+  Page& page = app.page(index);
+  const auto role =
+      index == app.currentPageIndex() ? mission::PageRole::Current : mission::PageRole::Other;
+  mission::MisView view;
+  if (!mission::loadMission(*page.document, path, role, &view)) return false;
+  applyMisView(app, view);
+  app.reloadMissionTable(index);
+  return true;
+}
+
+bool writeMissionFile(Application& app, int index, const std::string& path) {
+  return mission::saveMission(*app.page(index).document, path, misView(app));
+}
+
+// The binary export plugs in here; until then nothing is exported.
+bool exportMissionBinary(Application&, int, const std::string&, bool) {
   return false;
 }
 

@@ -11,6 +11,10 @@
 
 #include "gamedata/pff_writer.h"
 
+namespace kav::mission {
+class MissionDocument;
+}
+
 namespace kav::tools {
 
 struct SampleGame {
@@ -29,6 +33,19 @@ struct SampleGame {
 bool addSampleTexts(SampleGame& game, std::string* error);    // text tables
 bool addSampleCatalogs(SampleGame& game, std::string* error); // items.def, weapon.def
 bool addSampleTerrain(SampleGame& game, std::string* error);  // terrains, maps, tiles, .env
+bool addSampleMissions(SampleGame& game, std::string* error); // missions/*.mis
+
+// The sample missions, built into `document` through the document API; the
+// installed catalogs (mission/services.h) name and classify their items and
+// the installed page hooks place their map tiles.
+// A small mission with a squad, vehicles, waypoint lists, groups, area
+// triggers, a teleport target, layers, events, map tiles and a briefing.
+void buildSmallSampleMission(mission::MissionDocument& document);
+// A generated mission whose item table is full (49,152 items), with 512 events.
+void buildLargeSampleMission(mission::MissionDocument& document);
+// Where the sample missions are in the sample game directory.
+inline constexpr const char* kSmallSampleMission = "missions/sample_small.mis";
+inline constexpr const char* kLargeSampleMission = "missions/sample_large.mis";
 
 // Builds every area and writes the game directory `outDir` (created when
 // missing; files written through temporary files).

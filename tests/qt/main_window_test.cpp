@@ -61,6 +61,36 @@ TEST(MainWindow, StartsSwitchesPagesAndClosesTheLoop) {
   EXPECT_EQ(app.shutdown(), 0);
 }
 
+TEST(MainWindow, RecentMissionsGoBetweenTheFileMenusSeparators) {
+  test::Sandbox sandbox;
+  sandbox.enter();
+  test::FakePlatform fake;
+  shell::Application app;
+  MainWindow window(app);
+  ASSERT_TRUE(app.startup("", window));
+
+  app.putRecent("/missions/a.mis");
+  app.putRecent("/missions/b.mis");
+  app.putRecent("/missions/a.mis"); // already listed: keeps its place
+  QMenu* file = window.menuBar()->actions().front()->menu();
+  auto texts = [&] {
+    QStringList out;
+    for (QAction* a : file->actions()) out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return out;
+  };
+  EXPECT_EQ(texts(), (QStringList{"&Clear", "&Open", "Save &As\tCtrl+A", "&Export Binary Mission",
+                                  "&Save and Export\tCtrl+S", "Save and Export w/Stats", "-",
+                                  "/missions/b.mis", "/missions/a.mis", "-", "E&xit"}));
+  EXPECT_EQ(window.findAction(shell::cmd::RecentFirst + 1)->text(), "/missions/a.mis");
+
+  // Rebuilding replaces the entries rather than adding to them.
+  app.setRecentMissions({"/missions/c.mis"});
+  EXPECT_EQ(texts().size(), 10);
+  EXPECT_EQ(window.findAction(shell::cmd::RecentFirst)->text(), "/missions/c.mis");
+  EXPECT_EQ(window.findAction(shell::cmd::RecentFirst + 1), nullptr);
+  app.shutdown();
+}
+
 } // namespace
 } // namespace kav::qt
 

@@ -26,6 +26,7 @@ class FakeHost : public shell::MainWindowHost {
   std::map<int, bool> controlChecks;
   std::map<int, std::string> controlTexts;
   std::vector<int> addedCommands;
+  std::vector<std::string> recentMissions; // the last recent list shown
   std::map<int, std::string> tabCaptions;
 
   shell::WindowMetrics createMainWindow() override {
@@ -48,6 +49,9 @@ class FakeHost : public shell::MainWindowHost {
   void setControlChecked(int control, bool checked) override { controlChecks[control] = checked; }
   void setControlText(int control, std::string_view text) override {
     controlTexts[control] = std::string(text);
+  }
+  void setRecentMissions(std::span<const std::string> paths) override {
+    recentMissions.assign(paths.begin(), paths.end());
   }
   void setTabCaption(int tab, std::string_view text) override {
     tabCaptions[tab] = std::string(text);

@@ -4,13 +4,16 @@
 // function the test gives, and page hooks that record every call. Install them
 // with mission::ScopedServices.
 
+#include <cctype>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "mission/catalogs.h"
 #include "mission/document.h"
 #include "mission/services.h"
 
@@ -32,11 +35,24 @@ class FakeCatalog : public mission::ItemCatalogSource {
     m_names.erase(typeId);
   }
 
-  // The names of the record of `typeId` (add it first); all empty until set.
-  struct Names {
-    std::string name, graphic, husk, huskfinal, shadow, animDef;
+  // The names of a record: what the mission file writes (name, iai name) and
+  // what the event lists and the asset listing show (name, models, shadow,
+  // animation definition).
+  struct RecordNames {
+    std::string name = {}, iaiName = {}, graphic = {}, husk = {}, huskfinal = {}, shadow = {},
+                animDef = {};
   };
-  Names& names(int typeId) { return m_names[typeId]; }
+  // Gives the record of `typeId` (added before) its names; a record without a
+  // graphic is not found by idOfName.
+  void setNames(int typeId, std::string name, std::string iaiName = {},
+                std::string graphic = "model") {
+    RecordNames& n = m_names[typeId] = RecordNames{};
+    n.name = std::move(name);
+    n.iaiName = std::move(iaiName);
+    n.graphic = std::move(graphic);
+  }
+  // The names of the record of `typeId` (add it first); all empty until set.
+  RecordNames& names(int typeId) { return m_names[typeId]; }
 
   int indexOfId(int typeId) const override {
     auto it = m_records.find(typeId);
@@ -51,13 +67,56 @@ class FakeCatalog : public mission::ItemCatalogSource {
     if (!itemDefaults(typeId)) return std::nullopt;
     auto it = m_names.find(typeId);
     if (it == m_names.end()) return mission::CatalogItemNames{};
-    const Names& n = it->second;
+    const RecordNames& n = it->second;
     return mission::CatalogItemNames{n.name, n.graphic, n.husk, n.huskfinal, n.shadow, n.animDef};
+  }
+  std::optional<Names> namesOfId(int typeId) const override {
+    if (!itemDefaults(typeId)) return std::nullopt;
+    auto it = m_names.find(typeId);
+    if (it == m_names.end()) return Names{};
+    return Names{it->second.name, it->second.iaiName};
+  }
+  int idOfName(std::string_view name) const override {
+    for (const auto& [id, n] : m_names) {
+      if (n.graphic.empty() || n.name.size() != name.size()) continue;
+      bool same = true;
+      for (std::size_t i = 0; i < name.size() && same; ++i)
+        same = std::tolower(static_cast<unsigned char>(n.name[i])) ==
+               std::tolower(static_cast<unsigned char>(name[i]));
+      if (same) return id;
+    }
+    return 0;
   }
 
  private:
   std::map<int, mission::CatalogItemDefaults> m_records;
-  std::map<int, Names> m_names;
+  std::map<int, RecordNames> m_names;
+};
+
+// A weapon catalog read from a weapon.def that the test writes by adding
+// weapons; installed (as the game catalogs) for the fake's lifetime. Slot 0 is
+// "None"; each added weapon takes the next slot.
+class FakeWeapons {
+ public:
+  FakeWeapons() { mission::setGameCatalogs(&m_catalogs); }
+  ~FakeWeapons() { mission::setGameCatalogs(nullptr); }
+  FakeWeapons(const FakeWeapons&) = delete;
+  FakeWeapons& operator=(const FakeWeapons&) = delete;
+
+  // Adds a weapon and returns its slot.
+  int add(const std::string& name, bool selectable = true) {
+    m_source +=
+        "weapon " + name + "\r\n  loadout_selectable " + (selectable ? "1" : "0") + "\r\nEND\r\n";
+    m_catalogs.weapons.loadBytes(
+        std::span(reinterpret_cast<const std::uint8_t*>(m_source.data()), m_source.size()),
+        nullptr);
+    return m_catalogs.weapons.count() - 1;
+  }
+  const mission::WeaponCatalog& catalog() const { return m_catalogs.weapons; }
+
+ private:
+  mission::GameCatalogs m_catalogs;
+  std::string m_source;
 };
 
 class FakeTerrain : public mission::TerrainSource {
@@ -93,8 +152,10 @@ class FakePageHooks : public mission::PageHooks {
   };
   std::vector<PlacedTile> placed;
   int nextHandle = 0;
+  int tileCapacity = 1 << 30; // placeTile refuses once this many were placed
   std::vector<int> removedRecords;
   int placedRecordCount = 0; // records the fake tile manager holds
+  std::vector<std::string> loadedTerrains;
 
   void markCurrentPageModified() override { ++modifiedMarks; }
   void clearCurrentPageHistory() override { ++historyClears; }
@@ -104,7 +165,11 @@ class FakePageHooks : public mission::PageHooks {
   void releaseMapColours(const mission::MissionDocument& d) override {
     colourReleases.push_back(&d);
   }
+  void loadMissionTerrain(mission::MissionDocument& d) override {
+    loadedTerrains.emplace_back(mission::textOf(d.general.terrain));
+  }
   int placeTile(int picture, std::int32_t x, std::int32_t y, int code, int layer) override {
+    if (static_cast<int>(placed.size()) >= tileCapacity) return -1;
     placed.push_back({picture, x, y, code, layer});
     return nextHandle++;
   }

@@ -156,11 +156,20 @@ TEST_F(ListingsTest, AFileThatCannotBeCreatedLeavesNothingBehind) {
 TEST_F(ListingsTest, AssetListingCollectsEachNameOnceInTheOrderMet) {
   constexpr int kTank = 2000, kApc = 2001, kSoldier = 1000, kTile = 3;
   catalog.add(kTank, kClassVehicle);
-  catalog.names(kTank) = {"Tank", "TANK", "tank_husk", "", "tankshadow", "tank"};
+  catalog.names(kTank) = {.name = "Tank",
+                          .graphic = "TANK",
+                          .husk = "tank_husk",
+                          .shadow = "tankshadow",
+                          .animDef = "tank"};
   catalog.add(kApc, kClassVehicle);
-  catalog.names(kApc) = {"Apc", "tank", "apc_husk", "Tank_Husk", "", "TANK"};
+  catalog.names(kApc) = {.name = "Apc",
+                         .graphic = "tank",
+                         .husk = "apc_husk",
+                         .huskfinal = "Tank_Husk",
+                         .animDef = "TANK"};
   catalog.add(kSoldier, kClassPerson);
-  catalog.names(kSoldier) = {"Soldier", "soldier", "", "", "man_shadow", "person"};
+  catalog.names(kSoldier) = {
+      .name = "Soldier", .graphic = "soldier", .shadow = "man_shadow", .animDef = "person"};
   for (int type : {kTank, kApc, kSoldier, kSoldier}) doc->addItem(type, 0, 0, 0);
   Item tile{};
   tile.type_id = kTile;

@@ -1,0 +1,85 @@
+// The File menu's mission commands: Open, the recent missions, Save and Export,
+// and the recent-missions list they keep.
+
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/platform.h"
+#include "shell/application.h"
+#include "shell/mission_files.h"
+
+namespace kav::shell {
+
+void Application::setRecentMissions(const std::array<std::string, kRecentMissions>& paths) {
+  m_recent = paths;
+  for (std::string& p : m_recent)
+    if (p.size() > kMaxRecentPath) p.clear();
+  if (m_host) m_host->setRecentMissions(m_recent);
+  refreshMenuChecks();
+}
+
+void Application::putRecent(const std::string& path) {
+  // A path the list cannot hold whole is not remembered at all.
+  if (path.empty() || path.size() > kMaxRecentPath) return;
+  for (const std::string& entry : m_recent)
+    if (platform::equalsNoCase(entry, path)) return; // it keeps its place
+  for (int i = kRecentMissions - 1; i > 0; --i) m_recent[i] = std::move(m_recent[i - 1]);
+  m_recent[0] = path;
+  if (m_host) m_host->setRecentMissions(m_recent);
+  refreshMenuChecks();
+}
+
+void Application::openMission() {
+  if (!savePrompt()) return;
+  std::optional<std::string> chosen;
+  if (m_importedMission) {
+    chosen = std::move(m_importedMission);
+    m_importedMission.reset();
+  } else {
+    platform::FilePromptRequest request;
+    request.save = false;
+    request.filterDescription = text::displayText("File I/O", "TQ_IN_FILTER_DES");
+    request.filterPattern = text::displayText("File I/O", "TQ_IN_FILTER_EXT");
+    request.defaultExtension = text::displayText("File I/O", "DEF_EXT");
+    chosen = platform::host().filePrompt(request);
+  }
+  if (!chosen) return;
+  Page& p = currentPage();
+  p.modified = false;
+  // The reader reports its own errors. A mission that was not read is neither
+  // named after the file nor remembered: saving the page would overwrite it.
+  if (readMissionFile(*this, m_view.currentPage, *chosen)) putRecent(*chosen);
+  updateTitle();
+  rebuildSoundNames(m_view.currentPage);
+  redraw();
+  if (m_host) m_host->repaintPanels();
+}
+
+void Application::openRecentMission(int entry) {
+  if (entry < 0 || entry >= kRecentMissions) return;
+  const std::string path = m_recent[static_cast<std::size_t>(entry)];
+  if (path.empty()) return;
+  if (!savePrompt()) return;
+  currentPage().modified = false;
+  if (readMissionFile(*this, m_view.currentPage, path)) putRecent(path);
+  rebuildSoundNames(m_view.currentPage);
+  updateTitle();
+  redraw();
+  if (m_host) m_host->repaintPanels();
+}
+
+bool Application::saveAndExport(bool withStats) {
+  Page& p = currentPage();
+  const std::string path(mission::textOf(p.document->general.path));
+  if (!path.empty()) {
+    if (!writeMissionFile(*this, m_view.currentPage, path)) return false;
+  } else if (!saveAs()) {
+    return false;
+  }
+  const std::string saved(mission::textOf(p.document->general.path));
+  exportMissionBinary(*this, m_view.currentPage, platform::setExtension(saved, "bms"), withStats);
+  p.modified = false;
+  putRecent(saved);
+  return true;
+}
+
+} // namespace kav::shell

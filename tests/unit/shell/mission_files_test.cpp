@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "mission/mis_format.h"
+#include "shell/application.h"
+#include "shell/command_ids.h"
+#include "shell/dispatcher.h"
+#include "support/fake_host.h"
+#include "support/fake_platform.h"
+#include "support/sandbox.h"
+
+namespace kav::shell {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Answer;
+
+// A mission file written by our own writer into the sandbox.
+void writeMission(const fs::path& path, std::string_view name, int items,
+                  mission::MisView view = {}) {
+  auto doc = std::make_unique<mission::MissionDocument>();
+  mission::setText(doc->general.name, name);
+  for (int i = 0; i < items; ++i) doc->addItem(1000, i * 65536, 0, 0);
+  ASSERT_TRUE(mission::saveMission(*doc, path.string(), view));
+}
+
+class MissionFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { sandbox.enter(); }
+  void start(std::string_view commandLine = "") {
+    ASSERT_TRUE(app.startup(commandLine, host));
+    fake.messages.clear();
+  }
+  std::string pathOf(int page) {
+    return std::string(mission::textOf(app.page(page).document->general.path));
+  }
+
+  test::Sandbox sandbox;
+  test::FakePlatform fake;
+  test::FakeHost host;
+  Application app;
+};
+
+TEST_F(MissionFilesTest, CommandLineMissionOpensIntoPageOne) {
+  writeMission(sandbox / "m03.mis", "Third", 2, {100, 200, 0, 0.05f});
+  start("kav.exe /mission m03.bms");
+  EXPECT_EQ(app.currentPageIndex(), 0);
+  EXPECT_EQ(pathOf(0), "m03.mis");
+  EXPECT_EQ(mission::textOf(app.page(0).document->general.name), "Third");
+  EXPECT_EQ(app.page(0).document->itemCount(), 2);
+  EXPECT_EQ(app.page(1).document->itemCount(), 0);
+  EXPECT_FALSE(app.page(0).modified);
+  EXPECT_NE(host.title.find("m03.mis"), std::string::npos);
+  // The view keys of the file went to the map view.
+  EXPECT_EQ(app.view().cameraX, 100);
+  EXPECT_EQ(app.view().cameraY, 200);
+  EXPECT_FLOAT_EQ(app.view().scale, 0.05f);
+}
+
+TEST_F(MissionFilesTest, CommandLineMissionThatCannotBeReadLeavesThePageEmpty) {
+  start("kav.exe /mission nowhere");
+  EXPECT_EQ(pathOf(0), "");
+  EXPECT_EQ(app.page(0).document->itemCount(), 0);
+}
+
+TEST_F(MissionFilesTest, OpenReadsIntoTheCurrentPageAndRemembersIt) {
+  writeMission(sandbox / "a.mis", "Alpha", 3);
+  sandbox.write("broken.mis", "begin nonsense\n");
+  start();
+  Dispatcher dispatcher(app);
+  app.switchPage(1);
+
+  fake.queueFile((sandbox / "a.mis").string());
+  dispatcher.dispatch(cmd::Open);
+  EXPECT_EQ(app.page(1).document->itemCount(), 3);
+  EXPECT_EQ(pathOf(1), (sandbox / "a.mis").string());
+  EXPECT_EQ(app.page(0).document->itemCount(), 0);
+  EXPECT_EQ(app.recentMissions()[0], (sandbox / "a.mis").string());
+  EXPECT_EQ(host.recentMissions.front(), (sandbox / "a.mis").string());
+  ASSERT_EQ(fake.filePrompts.size(), 1u);
+  EXPECT_FALSE(fake.filePrompts[0].save);
+
+  // A damaged file is reported; the page is neither named after it nor is the
+  // file remembered, so that no save can overwrite it with an empty mission.
+  fake.queueFile((sandbox / "broken.mis").string());
+  dispatcher.dispatch(cmd::Open);
+  EXPECT_EQ(fake.messageTexts().back(), "Error parsing MIS file");
+  EXPECT_EQ(pathOf(1), "");
+  EXPECT_EQ(app.page(1).document->itemCount(), 0);
+  EXPECT_EQ(app.recentMissions()[1], "");
+
+  // Cancelling the prompt changes nothing.
+  app.page(1).document->addItem(1000, 0, 0, 0);
+  app.page(1).modified = false;
+  fake.queueFile(std::nullopt);
+  dispatcher.dispatch(cmd::Open);
+  EXPECT_EQ(app.page(1).document->itemCount(), 1);
+}
+
+TEST_F(MissionFilesTest, OpenAsksToSaveAModifiedPageFirst) {
+  writeMission(sandbox / "a.mis", "Alpha", 1);
+  start();
+  app.document().addItem(1000, 0, 0, 0);
+  ASSERT_TRUE(app.currentPage().modified);
+  fake.queueAnswer(Answer::Cancel);
+  Dispatcher(app).dispatch(cmd::Open);
+  EXPECT_TRUE(fake.filePrompts.empty());
+  EXPECT_TRUE(app.currentPage().modified);
+  EXPECT_EQ(app.document().itemCount(), 1);
+}
+
+TEST_F(MissionFilesTest, RecentMissionsKeepTheirPlaceAndReopen) {
+  for (const char* name : {"a.mis", "b.mis", "c.mis"}) writeMission(sandbox / name, name, 1);
+  start();
+  Dispatcher dispatcher(app);
+  for (const char* name : {"a.mis", "b.mis", "c.mis"}) {
+    fake.queueFile((sandbox / name).string());
+    dispatcher.dispatch(cmd::Open);
+  }
+  const auto order = app.recentMissions();
+  EXPECT_EQ(order[0], (sandbox / "c.mis").string());
+  EXPECT_EQ(order[2], (sandbox / "a.mis").string());
+
+  // Entry 2 reopens a.mis; it stays where it is, in any letter case.
+  dispatcher.dispatch(cmd::RecentFirst + 2);
+  EXPECT_EQ(mission::textOf(app.document().general.name), "a.mis");
+  EXPECT_EQ(app.recentMissions(), order);
+  app.putRecent((sandbox / "B.MIS").string());
+  EXPECT_EQ(app.recentMissions(), order);
+
+  // Eleven missions: the oldest drops out.
+  for (int i = 0; i < 10; ++i) app.putRecent("/other/" + std::to_string(i) + ".mis");
+  EXPECT_EQ(app.recentMissions()[0], "/other/9.mis");
+  EXPECT_EQ(app.recentMissions()[9], "/other/0.mis");
+  EXPECT_EQ(host.recentMissions.size(), 10u);
+  // An empty entry does nothing.
+  app.setRecentMissions({});
+  dispatcher.dispatch(cmd::RecentFirst);
+  EXPECT_EQ(mission::textOf(app.document().general.name), "a.mis");
+}
+
+TEST_F(MissionFilesTest, SaveAndExportSavesToThePathOrAsksForOne) {
+  start();
+  Dispatcher dispatcher(app);
+  app.document().addItem(1000, 0, 0, 0);
+
+  // Never saved, Save As cancelled: nothing is written and the page stays modified.
+  fake.queueFile(std::nullopt);
+  dispatcher.dispatch(cmd::SaveAndExport);
+  EXPECT_TRUE(app.currentPage().modified);
+  for (const auto& entry : fs::directory_iterator(sandbox.path()))
+    EXPECT_NE(entry.path().extension(), ".mis") << entry.path();
+
+  const std::string path = (sandbox / "new.mis").string();
+  fake.queueFile(path);
+  dispatcher.dispatch(cmd::SaveAndExport);
+  EXPECT_FALSE(app.currentPage().modified);
+  EXPECT_EQ(pathOf(0), path);
+  EXPECT_EQ(app.recentMissions()[0], path);
+  ASSERT_TRUE(fs::exists(path));
+
+  // With a path, the mission is written there without a prompt.
+  app.document().addItem(1000, 0, 0, 0);
+  const std::size_t prompts = fake.filePrompts.size();
+  dispatcher.dispatch(cmd::SaveAndExport);
+  EXPECT_EQ(fake.filePrompts.size(), prompts);
+  EXPECT_FALSE(app.currentPage().modified);
+  auto reread = std::make_unique<mission::MissionDocument>();
+  ASSERT_TRUE(mission::loadMission(*reread, path, mission::PageRole::Other));
+  EXPECT_EQ(reread->itemCount(), 2);
+}
+
+TEST_F(MissionFilesTest, AFailedSaveKeepsThePageModified) {
+  start();
+  writeMission(sandbox / "locked.mis", "Locked", 0);
+  fs::permissions(sandbox / "locked.mis", fs::perms::owner_read);
+  const std::string before = test::readFile(sandbox / "locked.mis");
+  app.document().addItem(1000, 0, 0, 0);
+  mission::setText(app.document().general.path, (sandbox / "locked.mis").string());
+
+  EXPECT_FALSE(app.saveAndExport(false));
+  EXPECT_TRUE(app.currentPage().modified);
+  EXPECT_EQ(test::readFile(sandbox / "locked.mis"), before);
+
+  fake.queueFile((sandbox / "locked.mis").string());
+  EXPECT_FALSE(app.saveAs());
+  EXPECT_TRUE(app.currentPage().modified);
+  EXPECT_EQ(fake.messages.size(), 2u); // one read-only report each
+}
+
+// The editor on the sample game: the small sample mission named on the command
+// line opens into page 1 with the game's catalogs, terrain and tile set.
+TEST_F(MissionFilesTest, SampleMissionOpensWithTheGamesCatalogsTerrainAndTiles) {
+  const fs::path game = test::sampleGameDir();
+  ASSERT_TRUE(fs::exists(game / "missions" / "sample_small.mis")) << "build the sample game first";
+  for (const auto& entry : fs::directory_iterator(game))
+    if (entry.path().extension() == ".pff")
+      fs::copy_file(entry.path(), sandbox.path() / entry.path().filename());
+  fs::create_directories(sandbox / "missions");
+  fs::copy_file(game / "missions" / "sample_small.mis", sandbox / "missions" / "sample_small.mis");
+
+  start("kav.exe /mission missions\\sample_small.bms");
+  const mission::MissionDocument& doc = *app.page(0).document;
+  EXPECT_EQ(pathOf(0), "missions/sample_small.mis");
+  EXPECT_EQ(mission::textOf(doc.general.name), "Harbour Raid");
+  ASSERT_EQ(doc.itemCount(), 62);
+  int tiles = 0, unknown = 0;
+  for (const mission::Item& item : doc.liveItems()) {
+    if (item.isMapTile()) {
+      EXPECT_EQ(item.extra_val[1], tiles++);
+    }
+    if (item.item_class == 0) ++unknown;
+  }
+  EXPECT_EQ(tiles, 6);
+  EXPECT_EQ(unknown, 0); // every item took its class from its catalog record
+  ASSERT_TRUE(app.page(0).tiles);
+  EXPECT_EQ(app.page(0).tiles->tileCount(), 6);
+  EXPECT_TRUE(fake.messages.empty()) << fake.messageTexts().front();
+}
+
+} // namespace
+} // namespace kav::shell
