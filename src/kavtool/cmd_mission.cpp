@@ -9,90 +9,14 @@
 #include <nlohmann/json.hpp>
 
 #include "gamedata/export_log.h"
-#include "gamedata/file_manager.h"
-#include "gamedata/maptile.h"
-#include "gamedata/terrain.h"
 #include "kavtool/commands.h"
+#include "kavtool/mission_session.h"
 #include "mission/bms_export.h"
-#include "mission/catalogs.h"
 #include "mission/mis_format.h"
-#include "mission/terrain_service.h"
-#include "platform/console_platform.h"
 #include "platform/paths.h"
-#include "text/textbin.h"
 
 namespace kav::tool {
 namespace {
-
-// kavtool has no pages: a mission's terrain is loaded for its ground heights,
-// its tiles are kept as placed-tile records (so that a mission keeps its map
-// tiles through a resave, and an export writes them), everything else does
-// nothing.
-class ToolPageHooks : public mission::PageHooks {
- public:
-  explicit ToolPageHooks(gamedata::Terrain& terrain) : m_terrain(terrain) {}
-  void loadMissionTerrain(mission::MissionDocument& document) override {
-    gamedata::loadTerrain(m_terrain, mission::textOf(document.general.terrain));
-  }
-  // As the editor's tile manager: a picture a record cannot name is refused,
-  // and so is a tile beyond the table's capacity.
-  int placeTile(int picture, std::int32_t x, std::int32_t y, int code, int layer) override {
-    return tiles.addTile(picture, x, y, code, layer);
-  }
-  bool removePlacedTile(mission::MissionDocument&, int record) override {
-    return tiles.deleteTile(record);
-  }
-
-  gamedata::TileManager tiles; // the mission's placed tiles, without pictures
-
- private:
-  gamedata::Terrain& m_terrain;
-};
-
-// What a mission command needs of the game directory, as the editor has it:
-// messages on stderr, the archives, the editor's and the game's texts, the item
-// and weapon catalogs, and the services the reader calls.
-class MissionSession {
- public:
-  explicit MissionSession(Context& ctx)
-      : m_platform(ctx.err), m_scope(m_platform), m_texts(text::loadTable("kavtext.bin")),
-        m_gameTexts(text::loadTable("gametext.bin")), m_terrainService(m_terrain),
-        m_hooks(m_terrain), m_services(&m_catalogs.items, &m_terrainService, &m_hooks) {
-    text::setEditorTable(m_texts.get());
-    // A game directory without catalogs still reads missions; the items then
-    // have no class and are written with the names the file gave them.
-    m_catalogs.items.load();
-    m_catalogs.weapons.load(m_gameTexts.get());
-    mission::setGameCatalogs(&m_catalogs);
-    document = std::make_unique<mission::MissionDocument>();
-  }
-  ~MissionSession() {
-    mission::setGameCatalogs(nullptr);
-    text::setEditorTable(nullptr);
-  }
-  MissionSession(const MissionSession&) = delete;
-  MissionSession& operator=(const MissionSession&) = delete;
-
-  std::unique_ptr<mission::MissionDocument> document;
-  // The placed tiles of the mission read into `document`.
-  gamedata::TileManager& tiles() { return m_hooks.tiles; }
-
- private:
-  platform::ConsolePlatform m_platform;
-  platform::ScopedPlatform m_scope;
-  // The archives of the working directory, for the session's lifetime.
-  struct Mount {
-    Mount() { gamedata::mountStartupArchives(""); }
-    ~Mount() { gamedata::unmountAll(); }
-  } m_mount;
-  text::TextTablePtr m_texts;
-  text::TextTablePtr m_gameTexts;
-  mission::GameCatalogs m_catalogs;
-  gamedata::Terrain m_terrain;
-  mission::TerrainService m_terrainService;
-  ToolPageHooks m_hooks;
-  mission::ScopedServices m_services;
-};
 
 std::string className(const mission::Item& item) {
   if (item.isMapTile()) return "map_tile";

@@ -22,6 +22,7 @@
 #include "gamedata/scramble.h"
 #include "mission/bms_format.h"
 #include "mission/catalogs.h"
+#include "mission/listings.h"
 #include "platform/compression.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -710,8 +711,9 @@ void Exporter::putDocumentBack(bool listAssets) {
   m_doc.allHeightsToRelative();
   m_doc.recountAreaTriggers();
   if (listAssets) {
-    // ASSET LISTING (export step 15): the listing of the mission's asset files
-    // is written here, while the compound items are still in the document.
+    // Written while the generated compound items are still in the document,
+    // so that their assets are listed too. A never-saved mission has none.
+    writeAssetListing(m_doc, textOf(m_doc.general.path));
   }
   if (m_options.selection) m_options.selection->clear();
   std::vector<int> generated;

@@ -370,6 +370,13 @@ std::optional<CatalogItemDefaults> ItemCatalog::itemDefaults(int typeId) const {
   return d;
 }
 
+std::optional<CatalogItemNames> ItemCatalog::itemNames(int typeId) const {
+  const CatalogRecord* r = recordOfId(typeId);
+  if (!r) return std::nullopt;
+  return CatalogItemNames{textOf(r->name),      textOf(r->graphic), textOf(r->husk),
+                          textOf(r->huskfinal), textOf(r->shadow),  textOf(r->anim_def)};
+}
+
 std::string_view typeClassWord(int typeClass) {
   for (const ClassWord& w : kClassWords)
     if (w.typeClass == typeClass) return w.word;

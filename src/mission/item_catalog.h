@@ -191,6 +191,8 @@ class ItemCatalog final : public ItemCatalogSource {
 
   // What a new item of this type inherits; nothing for 101 and unknown types.
   std::optional<CatalogItemDefaults> itemDefaults(int typeId) const override;
+  // Its name, models, shadow and animation definition; nothing for 101 and unknown types.
+  std::optional<CatalogItemNames> itemNames(int typeId) const override;
 
   const SubtypeRegistry& subtypes() const { return m_subtypes; }
   // Editor-wide marks of the origin levels seen (kPresentBase, kPresentMod).

@@ -27,6 +27,18 @@ struct CatalogItemDefaults {
   std::string defaultAip; // AI file name without extension; may be empty
 };
 
+// The names a catalog record gives its items: what the event value lists show
+// and what the asset listing collects. The views stay valid until the catalog
+// is loaded again.
+struct CatalogItemNames {
+  std::string_view name;
+  std::string_view graphic;
+  std::string_view husk;
+  std::string_view huskfinal;
+  std::string_view shadow;
+  std::string_view animDef;
+};
+
 inline constexpr std::uint32_t kCatalogGood = 0x01;
 inline constexpr std::uint32_t kCatalogEvil = 0x02;
 
@@ -55,6 +67,11 @@ class ItemCatalogSource {
   virtual int idOfName(std::string_view name) const {
     (void)name;
     return 0;
+  }
+  // The record's names; nothing for type 101 and for an unknown id.
+  virtual std::optional<CatalogItemNames> itemNames(int typeId) const {
+    (void)typeId;
+    return std::nullopt;
   }
 };
 

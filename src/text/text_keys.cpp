@@ -615,6 +615,8 @@ constexpr KeyUse kKeys[] = {
     {"Triggers", "SINGLE_HAS_NOT_TARGETED_SINGLE", "ii"},
     {"Triggers", "SINGLE_SEES_SINGLE", "ii"},
     {"Triggers", "SINGLE_NOT_SEES_SINGLE", "ii"},
+    {"Triggers", "SINGLE_HAS_SHOT_SINGLE", "ii"},
+    {"Triggers", "SINGLE_HAS_NOT_SHOT_SINGLE", "ii"},
     {"Triggers", "EVENT_TRIGGERED", "i"},
     {"Triggers", "EVENT_NOT_TRIGGERED", "i"},
     {"Triggers", "MISVAR-NULL", ""},

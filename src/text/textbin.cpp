@@ -171,6 +171,11 @@ const char* displayText(std::string_view section, std::string_view key) {
 
 std::string displayFormat(std::string_view section, std::string_view key,
                           std::initializer_list<FormatArg> args) {
+  return displayFormatWith(section, key, std::span<const FormatArg>(args.begin(), args.size()));
+}
+
+std::string displayFormatWith(std::string_view section, std::string_view key,
+                              std::span<const FormatArg> args) {
   const char* format = titleFormat(section, key);
   if (!format) format = lookup(section, key);
   if (format)

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,6 +88,9 @@ bool answeredWithoutTable(std::string_view section, std::string_view key);
 // do not match the arguments (count or kind) is treated like a missing key.
 std::string displayFormat(std::string_view section, std::string_view key,
                           std::initializer_list<FormatArg> args);
+// The same for arguments gathered at run time (tables of codes).
+std::string displayFormatWith(std::string_view section, std::string_view key,
+                              std::span<const FormatArg> args);
 
 // Lists of open length in a mission text table: keys formed from a format and a
 // running number from 0, read up to the first key that is missing.

@@ -30,13 +30,29 @@ class FakeCatalog : public mission::ItemCatalogSource {
     d.attributeFlags = flags;
     return m_records[typeId] = d;
   }
-  void remove(int typeId) { m_records.erase(typeId); }
+  void remove(int typeId) {
+    m_records.erase(typeId);
+    m_names.erase(typeId);
+  }
+
+  // The names of a record: what the mission file writes (name, iai name) and
+  // what the event lists and the asset listing show (name, models, shadow,
+  // animation definition).
+  struct RecordNames {
+    std::string name = {}, iaiName = {}, graphic = {}, husk = {}, huskfinal = {}, shadow = {},
+                animDef = {};
+  };
   // Gives the record of `typeId` (added before) its names; a record without a
   // graphic is not found by idOfName.
   void setNames(int typeId, std::string name, std::string iaiName = {},
                 std::string graphic = "model") {
-    m_names[typeId] = {std::move(name), std::move(iaiName), std::move(graphic)};
+    RecordNames& n = m_names[typeId] = RecordNames{};
+    n.name = std::move(name);
+    n.iaiName = std::move(iaiName);
+    n.graphic = std::move(graphic);
   }
+  // The names of the record of `typeId` (add it first); all empty until set.
+  RecordNames& names(int typeId) { return m_names[typeId]; }
 
   int indexOfId(int typeId) const override {
     auto it = m_records.find(typeId);
@@ -46,6 +62,13 @@ class FakeCatalog : public mission::ItemCatalogSource {
     auto it = m_records.find(typeId);
     if (it == m_records.end() || typeId == mission::kClassUtility) return std::nullopt;
     return it->second;
+  }
+  std::optional<mission::CatalogItemNames> itemNames(int typeId) const override {
+    if (!itemDefaults(typeId)) return std::nullopt;
+    auto it = m_names.find(typeId);
+    if (it == m_names.end()) return mission::CatalogItemNames{};
+    const RecordNames& n = it->second;
+    return mission::CatalogItemNames{n.name, n.graphic, n.husk, n.huskfinal, n.shadow, n.animDef};
   }
   std::optional<Names> namesOfId(int typeId) const override {
     if (!itemDefaults(typeId)) return std::nullopt;
@@ -66,9 +89,6 @@ class FakeCatalog : public mission::ItemCatalogSource {
   }
 
  private:
-  struct RecordNames {
-    std::string name, iaiName, graphic;
-  };
   std::map<int, mission::CatalogItemDefaults> m_records;
   std::map<int, RecordNames> m_names;
 };

@@ -657,6 +657,24 @@ TEST_F(BmsExportTest, CompoundItemsAreExportedAndRemovedAgain) {
   EXPECT_NE(before, embedded->text); // sorted: the vehicle comes first now
 }
 
+TEST_F(BmsExportTest, AssetListingNamesTheCompoundItemsOfASavedMission) {
+  sandbox.write("103001.stx", "104001\r\n");
+  catalog.setNames(kObject, "Crate", "", "CRATE01");
+  add(kPerson, 10, 10);
+
+  // Never saved: no listing beside the export.
+  ASSERT_TRUE(exportNow());
+  EXPECT_FALSE(fs::exists(sandbox / "out.ifl"));
+
+  setText(doc->general.path, (sandbox / "out.mis").string());
+  ASSERT_TRUE(exportNow());
+  const std::string listing = test::readFile(sandbox / "out.ifl");
+  EXPECT_NE(listing.find("Mission Assets: out.mis\r\n"), std::string::npos) << listing;
+  // The generated child is listed though it is gone from the document again.
+  EXPECT_NE(listing.find("CRATE01"), std::string::npos) << listing;
+  EXPECT_EQ(doc->itemCount(), 1);
+}
+
 TEST_F(BmsExportTest, TooManyVehiclesWarnsUnlessTheGameTypeAllowsThem) {
   struct Case {
     int vehicles;

@@ -65,6 +65,8 @@ TEST_F(ExportCommand, WritesTheFileLogAndTilesNextToTheMission) {
   const auto embedded = test::embeddedMission(file, *layout);
   ASSERT_TRUE(embedded);
   EXPECT_EQ(test::readBytes(box / "missions/sample_small.til"), embedded->tiles);
+  // And the asset listing lies beside the mission.
+  EXPECT_EQ(test::readFile(box / "missions/sample_small.ifl").rfind("Mission Assets: ", 0), 0u);
 }
 
 TEST_F(ExportCommand, OutputNameAndStatistics) {

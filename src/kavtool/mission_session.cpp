@@ -1,0 +1,44 @@
+#include "kavtool/mission_session.h"
+
+#include "gamedata/file_manager.h"
+
+namespace kav::tool {
+
+void ToolPageHooks::loadMissionTerrain(mission::MissionDocument& document) {
+  gamedata::loadTerrain(m_terrain, mission::textOf(document.general.terrain));
+}
+
+int ToolPageHooks::placeTile(int picture, std::int32_t x, std::int32_t y, int code, int layer) {
+  return tiles.addTile(picture, x, y, code, layer);
+}
+
+bool ToolPageHooks::removePlacedTile(mission::MissionDocument&, int record) {
+  return tiles.deleteTile(record);
+}
+
+MissionSession::Mount::Mount() {
+  gamedata::mountStartupArchives("");
+}
+MissionSession::Mount::~Mount() {
+  gamedata::unmountAll();
+}
+
+MissionSession::MissionSession(Context& ctx)
+    : m_platform(ctx.err), m_scope(m_platform), m_texts(text::loadTable("kavtext.bin")),
+      m_gameTexts(text::loadTable("gametext.bin")), m_terrainService(m_terrain), m_hooks(m_terrain),
+      m_services(&m_catalogs.items, &m_terrainService, &m_hooks) {
+  text::setEditorTable(m_texts.get());
+  // A game directory without catalogs still reads missions; the items then
+  // have no class and are written with the names the file gave them.
+  m_catalogs.items.load();
+  m_catalogs.weapons.load(m_gameTexts.get());
+  mission::setGameCatalogs(&m_catalogs);
+  document = std::make_unique<mission::MissionDocument>();
+}
+
+MissionSession::~MissionSession() {
+  mission::setGameCatalogs(nullptr);
+  text::setEditorTable(nullptr);
+}
+
+} // namespace kav::tool

@@ -1,0 +1,68 @@
+#pragma once
+// What a kavtool command that reads a mission needs of the game directory, as
+// the editor has it: messages on stderr, the archives, the editor's and the
+// game's texts, the item and weapon catalogs, the terrain, and the services
+// the mission reader calls. One session per command.
+
+#include <cstdint>
+#include <memory>
+
+#include "gamedata/maptile.h"
+#include "gamedata/terrain.h"
+#include "kavtool/tool.h"
+#include "mission/catalogs.h"
+#include "mission/document.h"
+#include "mission/terrain_service.h"
+#include "platform/console_platform.h"
+#include "text/textbin.h"
+
+namespace kav::tool {
+
+// kavtool has no pages: a mission's terrain is loaded for its ground heights,
+// its tiles are kept as placed-tile records (so that a mission keeps its map
+// tiles through a resave, and an export writes them), everything else does
+// nothing.
+class ToolPageHooks : public mission::PageHooks {
+ public:
+  explicit ToolPageHooks(gamedata::Terrain& terrain) : m_terrain(terrain) {}
+  void loadMissionTerrain(mission::MissionDocument& document) override;
+  // As the editor's tile manager: a picture a record cannot name is refused,
+  // and so is a tile beyond the table's capacity.
+  int placeTile(int picture, std::int32_t x, std::int32_t y, int code, int layer) override;
+  bool removePlacedTile(mission::MissionDocument&, int record) override;
+
+  gamedata::TileManager tiles; // the mission's placed tiles, without pictures
+
+ private:
+  gamedata::Terrain& m_terrain;
+};
+
+class MissionSession {
+ public:
+  explicit MissionSession(Context& ctx);
+  ~MissionSession();
+  MissionSession(const MissionSession&) = delete;
+  MissionSession& operator=(const MissionSession&) = delete;
+
+  std::unique_ptr<mission::MissionDocument> document;
+  // The placed tiles of the mission read into `document`.
+  gamedata::TileManager& tiles() { return m_hooks.tiles; }
+
+ private:
+  platform::ConsolePlatform m_platform;
+  platform::ScopedPlatform m_scope;
+  // The archives of the working directory, for the session's lifetime.
+  struct Mount {
+    Mount();
+    ~Mount();
+  } m_mount;
+  text::TextTablePtr m_texts;
+  text::TextTablePtr m_gameTexts;
+  mission::GameCatalogs m_catalogs;
+  gamedata::Terrain m_terrain;
+  mission::TerrainService m_terrainService;
+  ToolPageHooks m_hooks;
+  mission::ScopedServices m_services;
+};
+
+} // namespace kav::tool
