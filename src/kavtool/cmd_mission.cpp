@@ -1,5 +1,6 @@
-// kavtool resave and info: the MIS reader and writer from the command line, run
-// in the game directory (so that the catalogs and texts of the game answer).
+// kavtool resave, info and export: the MIS reader and writer and the binary
+// export from the command line, run in the game directory (so that the
+// catalogs and texts of the game answer).
 
 #include <map>
 #include <memory>
@@ -7,9 +8,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "gamedata/export_log.h"
 #include "kavtool/commands.h"
 #include "kavtool/mission_session.h"
+#include "mission/bms_export.h"
 #include "mission/mis_format.h"
+#include "platform/paths.h"
 
 namespace kav::tool {
 namespace {
@@ -131,6 +135,38 @@ int cmdInfo(Context& ctx, std::span<const std::string> argv) {
           << "sound lists: " << lists.wavLists << '\n'
           << "layers: " << lists.layers << '\n'
           << "wind zones: " << d.wind_zones.size() << '\n';
+  return 0;
+}
+
+int cmdExport(Context& ctx, std::span<const std::string> argv) {
+  Args args(argv);
+  const bool withStats = args.flag("--stats");
+  const std::optional<std::string> output = args.option("-o");
+  if (auto bad = args.unknownOption()) return fail(ctx, "unknown option " + *bad);
+  auto pos = args.positionals();
+  if (pos.size() != 1 || (output && output->empty()))
+    return fail(ctx, "usage: kavtool export MISSION.mis [-o OUT.bms] [--stats]");
+  MissionSession session(ctx);
+  mission::MissionDocument& d = *session.document;
+  mission::MisView view;
+  std::string error;
+  if (!mission::loadMission(d, pos[0], mission::PageRole::Current, &view, &error))
+    return fail(ctx, error);
+
+  // As the editor after opening the mission: the view is the file's, and the
+  // page's tiles are saved under the mission's name.
+  const std::string missionPath(mission::textOf(d.general.path));
+  mission::BmsExportOptions options;
+  options.withStats = withStats;
+  options.showLog = false;
+  options.view = view;
+  options.tiles = session.tiles().tiles();
+  options.saveTileSet = [&] { session.tiles().writeTil(missionPath); };
+  mission::BmsExportResult result;
+  const std::string target = output ? *output : platform::setExtension(missionPath, "bms");
+  const bool exported = mission::exportBinaryMission(d, target, options, &result);
+  if (auto log = gamedata::exportLog().readBack()) ctx.out << *log;
+  if (!exported) return fail(ctx, result.error.empty() ? "the export failed" : result.error);
   return 0;
 }
 

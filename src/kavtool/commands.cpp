@@ -30,6 +30,8 @@ std::span<const Command> commands() {
        "load a mission and save it again (view keys from the map view's start values)", cmdResave},
       {"info", "MISSION.mis [--json]",
        "print a mission's name, terrain and counts of items by class, events and lists", cmdInfo},
+      {"export", "MISSION.mis [-o OUT.bms] [--stats]",
+       "export a mission as a binary mission (with its log, tiles and asset listing)", cmdExport},
       {"describe-events", "MISSION.mis",
        "print every event with its described triggers and actions", cmdDescribeEvents},
       {"print-list", "groups|teleport|areatrig|waypoints MISSION.mis [-o OUT]",

@@ -14,6 +14,7 @@ int cmdDefScramble(Context& ctx, std::span<const std::string> args);
 int cmdBfc1(Context& ctx, std::span<const std::string> args);
 int cmdResave(Context& ctx, std::span<const std::string> args);
 int cmdInfo(Context& ctx, std::span<const std::string> args);
+int cmdExport(Context& ctx, std::span<const std::string> args);
 int cmdDescribeEvents(Context& ctx, std::span<const std::string> args);
 int cmdPrintList(Context& ctx, std::span<const std::string> args);
 int cmdPrintEvents(Context& ctx, std::span<const std::string> args);

@@ -4,15 +4,16 @@
 
 namespace kav::tool {
 
-// The tile manager's capacity: a mission never holds more placed tiles.
-constexpr int kMaxPlacedTiles = 32000;
-
 void ToolPageHooks::loadMissionTerrain(mission::MissionDocument& document) {
   gamedata::loadTerrain(m_terrain, mission::textOf(document.general.terrain));
 }
 
-int ToolPageHooks::placeTile(int, std::int32_t, std::int32_t, int, int) {
-  return m_placed < kMaxPlacedTiles ? m_placed++ : -1;
+int ToolPageHooks::placeTile(int picture, std::int32_t x, std::int32_t y, int code, int layer) {
+  return tiles.addTile(picture, x, y, code, layer);
+}
+
+bool ToolPageHooks::removePlacedTile(mission::MissionDocument&, int record) {
+  return tiles.deleteTile(record);
 }
 
 MissionSession::Mount::Mount() {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "gamedata/maptile.h"
 #include "gamedata/terrain.h"
 #include "kavtool/tool.h"
 #include "mission/catalogs.h"
@@ -18,17 +19,22 @@
 namespace kav::tool {
 
 // kavtool has no pages: a mission's terrain is loaded for its ground heights,
-// its tiles are only counted (so that a mission keeps its map tiles through a
-// resave), everything else does nothing.
+// its tiles are kept as placed-tile records (so that a mission keeps its map
+// tiles through a resave, and an export writes them), everything else does
+// nothing.
 class ToolPageHooks : public mission::PageHooks {
  public:
   explicit ToolPageHooks(gamedata::Terrain& terrain) : m_terrain(terrain) {}
   void loadMissionTerrain(mission::MissionDocument& document) override;
-  int placeTile(int, std::int32_t, std::int32_t, int, int) override;
+  // As the editor's tile manager: a picture a record cannot name is refused,
+  // and so is a tile beyond the table's capacity.
+  int placeTile(int picture, std::int32_t x, std::int32_t y, int code, int layer) override;
+  bool removePlacedTile(mission::MissionDocument&, int record) override;
+
+  gamedata::TileManager tiles; // the mission's placed tiles, without pictures
 
  private:
   gamedata::Terrain& m_terrain;
-  int m_placed = 0;
 };
 
 class MissionSession {
@@ -39,6 +45,8 @@ class MissionSession {
   MissionSession& operator=(const MissionSession&) = delete;
 
   std::unique_ptr<mission::MissionDocument> document;
+  // The placed tiles of the mission read into `document`.
+  gamedata::TileManager& tiles() { return m_hooks.tiles; }
 
  private:
   platform::ConsolePlatform m_platform;

@@ -74,6 +74,8 @@ void MissionDocument::clearAndApplyDefaults(PageRole role) {
   zero(wav_lists);
   zero(layers);
   zero(area_triggers);
+  zero(area_effects);
+  area_effect_count = 0;
   std::vector<WindZone>().swap(wind_zones);
 
   if (textEmpty(groups[1].description)) setText(groups[1].description, "All Players");

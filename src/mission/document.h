@@ -49,6 +49,9 @@ class MissionDocument {
   std::array<WavList, kWavListSlots> wav_lists;
   std::array<Layer, kLayerSlots> layers;
   std::array<AreaTrigger, kAreaTriggerSlots> area_triggers;
+  // Built from the area triggers by the binary export, which keeps them here.
+  std::array<AreaEffect, kMaxAreaEffects> area_effects;
+  std::int32_t area_effect_count = 0;
   std::vector<WindZone> wind_zones; // filled only by a mission load
 
   // --- reset ---

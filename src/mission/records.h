@@ -24,6 +24,7 @@ inline constexpr int kWavListSlots = 32;         // 0..31, shown as 1..32
 inline constexpr int kLayerSlots = 32;           // layers 0..31
 inline constexpr int kAreaTriggerSlots = 100;    // area triggers 1..99, 0 = none
 inline constexpr int kWeaponSlots = 128;         // weapon availability entries
+inline constexpr int kMaxAreaEffects = 255;      // area effects built by the binary export
 
 // --- item types and classes with a special role ---
 inline constexpr int kTypeWaypoint = 6005;       // waypoint marker
@@ -250,6 +251,17 @@ struct AreaTrigger {
   bool operator==(const AreaTrigger&) const = default;
 };
 
+// One effect of an area trigger as the binary export builds it from the
+// trigger's first point (kinds 1..6: the effect bits of its extra_valmode).
+struct AreaEffect {
+  std::int32_t min[3]; // smallest x, y, z
+  std::int32_t max[3]; // largest x, y, z
+  std::int32_t kind;
+  std::int32_t value;
+  std::int32_t second_value;
+  bool operator==(const AreaEffect&) const = default;
+};
+
 struct Event {
   char name[64];
   std::int32_t attrib;
@@ -277,5 +289,6 @@ static_assert(std::is_trivially_copyable_v<Item>);
 static_assert(std::is_trivially_copyable_v<Event>);
 static_assert(std::is_trivially_copyable_v<WaypointList>);
 static_assert(std::is_trivially_copyable_v<AreaTrigger>);
+static_assert(std::is_trivially_copyable_v<AreaEffect>);
 
 } // namespace kav::mission

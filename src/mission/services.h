@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -124,6 +125,14 @@ class PageHooks {
   // appended to `out`; nothing when the document has no map colours.
   virtual void writeMapColourKeys(const MissionDocument& document, std::string& out) {
     (void)document, (void)out;
+  }
+
+  // The binary export asks for the 28-byte map-colour extension of its header
+  // here, just before the header is written; it stays all zero when the
+  // document has no map colours.
+  virtual void fillMapColourExtension(const MissionDocument& document,
+                                      std::span<std::uint8_t, 28> extension) {
+    (void)document, (void)extension;
   }
 
   // Places a map tile through the current page's tile manager; the placed-tile

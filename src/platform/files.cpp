@@ -175,13 +175,20 @@ std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path) 
   return result;
 }
 
-bool writeFileAtomic(const std::string& path, std::span<const std::uint8_t> bytes,
-                     std::string* error) {
-  auto failWith = [&](const std::string& what, int code) {
-    if (error) *error = what + ": " + std::strerror(code);
-    return false;
-  };
+namespace {
 
+std::string withReason(const std::string& what, int code) {
+  return what + ": " + std::strerror(code);
+}
+
+} // namespace
+
+AtomicFile::~AtomicFile() {
+  discard();
+}
+
+bool AtomicFile::open(const std::string& path, std::string* error) {
+  discard();
   // A name beside the target that no file has: never truncate someone else's.
   static unsigned counter = 0;
   std::string temp;
@@ -191,47 +198,75 @@ bool writeFileAtomic(const std::string& path, std::span<const std::uint8_t> byte
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) break;
   }
-  if (fd < 0) return failWith("cannot create a file beside '" + path + "'", errno);
-
-  auto abandon = [&](const std::string& what) {
-    const int code = errno;
-    ::close(fd);
-    ::unlink(temp.c_str());
-    return failWith(what, code);
-  };
+  if (fd < 0) {
+    if (error) *error = withReason("cannot create a file beside '" + path + "'", errno);
+    return false;
+  }
   // The replacement keeps the permissions of the file it replaces.
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 07777);
+  m_fd = fd;
+  m_path = path;
+  m_temp = std::move(temp);
+  m_failed = false;
+  return true;
+}
 
+bool AtomicFile::write(std::span<const std::uint8_t> bytes) {
+  if (m_fd < 0 || m_failed) return false;
   std::size_t done = 0;
   while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    ssize_t n = ::write(m_fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      if (n == 0) errno = EIO;
-      return abandon("cannot write '" + path + "'");
+      m_errno = n == 0 ? EIO : errno;
+      m_failed = true;
+      return false;
     }
     done += static_cast<std::size_t>(n);
   }
+  return true;
+}
+
+bool AtomicFile::commit(std::string* error) {
+  auto abandon = [&](const std::string& what, int code) {
+    discard();
+    if (error) *error = withReason(what, code);
+    return false;
+  };
+  if (m_fd < 0) return abandon("cannot write '" + m_path + "'", EBADF);
+  if (m_failed) return abandon("cannot write '" + m_path + "'", m_errno);
   // Every byte must be on disk before the old file goes.
-  if (::fsync(fd) != 0) return abandon("cannot write '" + path + "'");
-  if (::close(fd) != 0) {
-    const int code = errno;
-    ::unlink(temp.c_str());
-    return failWith("cannot write '" + path + "'", code);
-  }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    const int code = errno;
-    ::unlink(temp.c_str());
-    return failWith("cannot replace '" + path + "'", code);
-  }
+  if (::fsync(m_fd) != 0) return abandon("cannot write '" + m_path + "'", errno);
+  const int fd = m_fd;
+  m_fd = -1;
+  if (::close(fd) != 0) return abandon("cannot write '" + m_path + "'", errno);
+  if (::rename(m_temp.c_str(), m_path.c_str()) != 0)
+    return abandon("cannot replace '" + m_path + "'", errno);
+  m_temp.clear();
   // Make the rename itself durable; a failure here leaves a complete file.
-  std::string dir(parentOf(path));
+  std::string dir(parentOf(m_path));
   if (int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dirFd >= 0) {
     ::fsync(dirFd);
     ::close(dirFd);
   }
   return true;
+}
+
+void AtomicFile::discard() {
+  if (m_fd >= 0) ::close(m_fd);
+  m_fd = -1;
+  if (!m_temp.empty()) ::unlink(m_temp.c_str());
+  m_temp.clear();
+  m_failed = false;
+}
+
+bool writeFileAtomic(const std::string& path, std::span<const std::uint8_t> bytes,
+                     std::string* error) {
+  AtomicFile file;
+  if (!file.open(path, error)) return false;
+  file.write(bytes);
+  return file.commit(error);
 }
 
 bool isReadOnlyFile(const std::string& path) {

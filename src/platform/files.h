@@ -36,6 +36,39 @@ bool sizeForLoad(std::vector<std::uint8_t>& bytes, std::size_t size);
 // for it cannot be had.
 std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path);
 
+// A file written through a temporary file beside its target that replaces the
+// target only on commit: until then (and whenever a write, the flush to disk,
+// the close or the rename fails) the target is untouched, and the temporary
+// file is removed when the object goes away uncommitted. The temporary file
+// gets a name no other file has; the replacement keeps the target's
+// permissions.
+class AtomicFile {
+ public:
+  AtomicFile() = default;
+  ~AtomicFile();
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+
+  // Creates the temporary file for `path`; false with `error` filled when it
+  // cannot be created (the folder is missing or may not be written).
+  bool open(const std::string& path, std::string* error = nullptr);
+  // Appends bytes; false once any write has failed (commit then fails too).
+  bool write(std::span<const std::uint8_t> bytes);
+  // Flushes every byte to disk, closes and renames over the target. False with
+  // `error` filled when anything failed; the target is then untouched.
+  bool commit(std::string* error = nullptr);
+  // Gives up: closes and removes the temporary file.
+  void discard();
+  bool isOpen() const { return m_fd >= 0; }
+
+ private:
+  int m_fd = -1;
+  int m_errno = 0;
+  bool m_failed = false;
+  std::string m_path;
+  std::string m_temp;
+};
+
 // Writes a file through a temporary file beside it that is renamed over the
 // target, so that a failed write never leaves a half-written file behind: the
 // temporary file gets a name no other file has, every write, the flush to disk

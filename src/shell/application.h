@@ -60,6 +60,7 @@ struct Page {
   std::unique_ptr<gamedata::TileManager> tiles;
   std::string tileStripName; // the strip the pictures came from
   std::string tileFileName;  // where the page's tiles are saved (.til); any length
+  std::string exportName;    // where Export Binary Mission last wrote the page
 };
 
 // The file-name rule of the save and open prompts: the name without its folder
@@ -174,6 +175,15 @@ class Application {
   // mission to its path (Save As for a mission never saved), then exports it
   // beside it. False when the mission was not saved (the page stays modified).
   bool saveAndExport(bool withStats);
+  // Export Binary Mission (207): asks for a .bms name (the same name rule as
+  // Save As) and exports the current page there; the name becomes the page's
+  // export name. False when cancelled or not exported.
+  bool exportBinary();
+  // Launch the game (Ctrl+Shift+Q): writes the current page as __kav.mis,
+  // exports it as __kav.bms with its tiles in __kav.til, and starts the first
+  // game program found with "/d /mission __kav.bms". False when nothing was
+  // started.
+  bool launchGame();
   // The BMS import hands over the mission file it has just written: the next
   // Open takes it once without showing the prompt.
   void offerImportedMission(std::string path) { m_importedMission = std::move(path); }

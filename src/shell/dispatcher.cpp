@@ -55,6 +55,7 @@ bool Dispatcher::dispatch(int command) {
   case cmd::Clear: clearPage(); return true;
   case cmd::Open: m_app.openMission(); return true;
   case cmd::SaveAs: m_app.saveAs(); return true;
+  case cmd::ExportBinary: m_app.exportBinary(); return true;
   case cmd::SaveAndExport: m_app.saveAndExport(false); return true;
   case cmd::SaveAndExportStats: m_app.saveAndExport(true); return true;
   // The SSN clean-up neither marks the page nor redraws: the map looks the same.

@@ -1,6 +1,10 @@
 // The File menu's mission commands: Open, the recent missions, Save and Export,
-// and the recent-missions list they keep.
+// Export Binary Mission, launching the game on the current mission, and the
+// recent-missions list they keep.
 
+#include <utility>
+
+#include "gamedata/file_manager.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
@@ -8,6 +12,17 @@
 #include "shell/mission_files.h"
 
 namespace kav::shell {
+namespace {
+
+// The files the game is started on: the current page as it stands.
+constexpr const char* kLaunchMission = "__kav.mis";
+constexpr const char* kLaunchBinary = "__kav.bms";
+constexpr const char* kLaunchTiles = "__kav.til";
+// The game's programs, in the order they are looked for in the game directory.
+constexpr const char* kGamePrograms[] = {"tideline.exe", "tideline_mp.exe", "tideline",
+                                         "tideline.sh"};
+
+} // namespace
 
 void Application::setRecentMissions(const std::array<std::string, kRecentMissions>& paths) {
   m_recent = paths;
@@ -79,7 +94,58 @@ bool Application::saveAndExport(bool withStats) {
   exportMissionBinary(*this, m_view.currentPage, platform::setExtension(saved, "bms"), withStats);
   p.modified = false;
   putRecent(saved);
+  redraw(); // the export sorted the items
   return true;
+}
+
+bool Application::exportBinary() {
+  Page& p = currentPage();
+  const std::string path(mission::textOf(p.document->general.path));
+  platform::FilePromptRequest request;
+  request.save = true;
+  request.startName = path.empty() ? std::string() : platform::setExtension(path, "bms");
+  request.filterDescription = text::displayText("File I/O", "TQ_OUT_FILTER_DES");
+  request.filterPattern = text::displayText("File I/O", "TQ_OUT_FILTER_EXT");
+  // The prompt's usual default extension is the mission's: a name typed
+  // without one would export over the mission file itself.
+  request.defaultExtension = "bms";
+  for (;;) {
+    auto chosen = platform::host().filePrompt(request);
+    if (!chosen) return false;
+    if (!saveNameFits(*chosen)) {
+      platform::showMessage(text::displayText("Dialog Message", "ERROR_NAMETOOLONG"),
+                            text::displayText("Dialog Message", "ERROR"));
+      continue;
+    }
+    const bool exported = exportMissionBinary(*this, m_view.currentPage, *chosen, false);
+    p.exportName = *chosen;
+    redraw();
+    return exported;
+  }
+}
+
+bool Application::launchGame() {
+  const int index = m_view.currentPage;
+  Page& p = currentPage();
+  if (!writeMissionFile(*this, index, kLaunchMission)) return false;
+  // The export saves the page's tiles under the launch name; the page keeps
+  // its own tile file name.
+  const std::string tileFileName = std::exchange(p.tileFileName, kLaunchTiles);
+  const bool exported = exportMissionBinary(*this, index, kLaunchBinary, false);
+  p.tileFileName = tileFileName;
+  redraw();
+  if (!exported) return false;
+  for (const char* program : kGamePrograms) {
+    if (!gamedata::fileExists(program)) continue;
+    // Only a program on disk can be started (not one inside an archive).
+    const std::optional<std::string> local = platform::findFile(program);
+    if (!local) continue;
+    platform::ProgramRequest request;
+    request.program = *local;
+    request.args = {"/d", "/mission", kLaunchBinary};
+    return platform::host().startProgram(request);
+  }
+  return false;
 }
 
 } // namespace kav::shell

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "mission/bms_export.h"
 #include "shell/application.h"
+#include "shell/tile_tool.h"
 
 namespace kav::shell {
 namespace {
@@ -43,9 +45,14 @@ bool writeMissionFile(Application& app, int index, const std::string& path) {
   return mission::saveMission(*app.page(index).document, path, misView(app));
 }
 
-// The binary export plugs in here; until then nothing is exported.
-bool exportMissionBinary(Application&, int, const std::string&, bool) {
-  return false;
+bool exportMissionBinary(Application& app, int index, const std::string& path, bool withStats) {
+  Page& page = app.page(index);
+  mission::BmsExportOptions options;
+  options.withStats = withStats;
+  options.view = misView(app);
+  if (page.tiles) options.tiles = page.tiles->tiles();
+  options.saveTileSet = [&app, index] { saveTiles(app, index); };
+  return mission::exportBinaryMission(*page.document, path, options);
 }
 
 } // namespace kav::shell

@@ -37,6 +37,7 @@ constexpr KeyUse kKeys[] = {
     {"Dialog Message", "ERROR_NAMETOOLONG"},
     {"Dialog Message", "OPENNING_READONLY", "s"},
     {"Dialog Message", "CANT_SAVE_MISSION", "ss"},
+    {"Dialog Message", "CANT_EXPORT_MISSION", "ss"},
     {"Dialog Message", "CANTFINDFILE"},
     {"Dialog Message", "SAVE_CHAR_INFO"},
     {"Dialog Message", "TOO_MANY_MITEMS", "ii"},

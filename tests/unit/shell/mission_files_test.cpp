@@ -6,9 +6,11 @@
 #include "shell/application.h"
 #include "shell/command_ids.h"
 #include "shell/dispatcher.h"
+#include "support/bms_walker.h"
 #include "support/fake_host.h"
 #include "support/fake_platform.h"
 #include "support/sandbox.h"
+#include "text/table_source.h"
 
 namespace kav::shell {
 namespace {
@@ -169,6 +171,43 @@ TEST_F(MissionFilesTest, SaveAndExportSavesToThePathOrAsksForOne) {
   auto reread = std::make_unique<mission::MissionDocument>();
   ASSERT_TRUE(mission::loadMission(*reread, path, mission::PageRole::Other));
   EXPECT_EQ(reread->itemCount(), 2);
+  // Each time, the binary mission went next to it and its log was shown.
+  EXPECT_TRUE(test::walkBms(test::readBytes(sandbox / "new.bms")));
+  EXPECT_TRUE(fs::exists(sandbox / "new.log"));
+  EXPECT_EQ(fake.dialogs, (std::vector<std::string>{"Export Log", "Export Log"}));
+}
+
+TEST_F(MissionFilesTest, ExportBinaryMissionAsksForANameAndRemembersIt) {
+  auto source =
+      text::parseTableSource(test::readFile(fs::path(KAV_SOURCE_DIR) / "data/text/kavtext.txt"));
+  ASSERT_TRUE(source);
+  sandbox.write("kavtext.bin", *text::writeTable(*source));
+  start();
+  Dispatcher dispatcher(app);
+  app.document().addItem(1000, 0, 0, 0);
+  mission::setText(app.document().general.path, (sandbox / "raid.mis").string());
+
+  fake.queueFile(std::nullopt); // cancelled: nothing
+  dispatcher.dispatch(cmd::ExportBinary);
+  ASSERT_EQ(fake.filePrompts.size(), 1u);
+  const platform::FilePromptRequest& prompt = fake.filePrompts[0];
+  EXPECT_TRUE(prompt.save);
+  EXPECT_EQ(prompt.startName, (sandbox / "raid.bms").string());
+  EXPECT_EQ(prompt.filterDescription, "Binary missions (*.bms)");
+  EXPECT_EQ(prompt.filterPattern, "*.bms");
+  EXPECT_EQ(prompt.defaultExtension, "bms");
+  EXPECT_TRUE(app.currentPage().exportName.empty());
+
+  // A name of 32 characters is refused and the prompt comes again.
+  fake.queueFile((sandbox / "a_name_of_thirty_two_characters").string());
+  fake.queueFile((sandbox / "export.bms").string());
+  dispatcher.dispatch(cmd::ExportBinary);
+  EXPECT_EQ(fake.filePrompts.size(), 3u);
+  ASSERT_EQ(fake.messages.size(), 1u);
+  EXPECT_EQ(fake.messages[0].caption, "Error");
+  EXPECT_EQ(app.currentPage().exportName, (sandbox / "export.bms").string());
+  EXPECT_TRUE(test::walkBms(test::readBytes(sandbox / "export.bms")));
+  EXPECT_FALSE(fs::exists(sandbox / "raid.mis")); // exporting does not save
 }
 
 TEST_F(MissionFilesTest, AFailedSaveKeepsThePageModified) {
@@ -217,6 +256,37 @@ TEST_F(MissionFilesTest, SampleMissionOpensWithTheGamesCatalogsTerrainAndTiles) 
   ASSERT_TRUE(app.page(0).tiles);
   EXPECT_EQ(app.page(0).tiles->tileCount(), 6);
   EXPECT_TRUE(fake.messages.empty()) << fake.messageTexts().front();
+}
+
+// Launching the game writes the page under the launch names (its tiles too)
+// and starts the first game program there is.
+TEST_F(MissionFilesTest, LaunchGameExportsUnderTheLaunchNamesAndStartsTheGame) {
+  const fs::path game = test::sampleGameDir();
+  ASSERT_TRUE(fs::exists(game / "missions" / "sample_small.mis")) << "build the sample game first";
+  for (const auto& entry : fs::directory_iterator(game))
+    if (entry.path().extension() == ".pff")
+      fs::create_symlink(entry.path(), sandbox.path() / entry.path().filename());
+  fs::create_directories(sandbox / "missions");
+  fs::copy_file(game / "missions" / "sample_small.mis", sandbox / "missions" / "sample_small.mis");
+  start("kav.exe /mission missions\\sample_small.mis");
+  const std::string ownTiles = app.currentPage().tileFileName;
+  ASSERT_FALSE(ownTiles.empty());
+
+  // No game program: the files are written, nothing is started.
+  EXPECT_FALSE(app.launchGame());
+  EXPECT_TRUE(fake.programs.empty());
+  EXPECT_TRUE(test::walkBms(test::readBytes(sandbox / "__kav.bms")));
+  EXPECT_TRUE(fs::exists(sandbox / "__kav.mis"));
+  EXPECT_EQ(test::readBytes(sandbox / "__kav.til").size(), 16u + 6 * 12);
+  EXPECT_EQ(app.currentPage().tileFileName, ownTiles);
+  EXPECT_EQ(pathOf(0), "missions/sample_small.mis"); // the page keeps its own name
+
+  test::writeFile(sandbox / "tideline", "#!/bin/sh\n");
+  EXPECT_TRUE(app.launchGame());
+  ASSERT_EQ(fake.programs.size(), 1u);
+  EXPECT_EQ(fake.programs[0].args, (std::vector<std::string>{"/d", "/mission", "__kav.bms"}));
+  EXPECT_FALSE(fake.programs[0].wait);
+  EXPECT_EQ(fs::path(fake.programs[0].program).filename(), "tideline");
 }
 
 } // namespace
