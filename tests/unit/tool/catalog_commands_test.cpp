@@ -7,21 +7,11 @@
 #include <sstream>
 
 #include "kavtool/tool.h"
+#include "run_tool.h"
 #include "support/sandbox.h"
 
 namespace kav::tool {
 namespace {
-
-struct Result {
-  int code;
-  std::string out, err;
-};
-
-Result runTool(std::vector<std::string> args) {
-  std::ostringstream out, err;
-  int code = run(args, out, err);
-  return {code, out.str(), err.str()};
-}
 
 std::vector<nlohmann::json> jsonLines(const std::string& text) {
   std::vector<nlohmann::json> out;

@@ -8,6 +8,7 @@
 
 #include "kavtool/tool.h"
 #include "mission/mis_format.h"
+#include "run_tool.h"
 #include "support/editor_texts.h"
 #include "support/fake_platform.h"
 #include "support/sandbox.h"
@@ -15,17 +16,6 @@
 
 namespace kav::tool {
 namespace {
-
-struct Result {
-  int code;
-  std::string out, err;
-};
-
-Result runTool(std::vector<std::string> args) {
-  std::ostringstream out, err;
-  int code = run(args, out, err);
-  return {code, out.str(), err.str()};
-}
 
 void compileInto(const test::Sandbox& game, std::string_view source, const std::string& name) {
   auto parsed = text::parseTableSource(source);

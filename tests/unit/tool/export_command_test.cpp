@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "kavtool/tool.h"
+#include "run_tool.h"
 #include "support/bms_walker.h"
 #include "support/sandbox.h"
 #include "tools/sample_game.h"
@@ -12,17 +13,6 @@ namespace kav::tool {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Result {
-  int code;
-  std::string out, err;
-};
-
-Result runTool(std::vector<std::string> args) {
-  std::ostringstream out, err;
-  int code = run(args, out, err);
-  return {code, out.str(), err.str()};
-}
 
 // The sample game's archives and its small mission, in a directory of the test.
 class ExportCommand : public ::testing::Test {

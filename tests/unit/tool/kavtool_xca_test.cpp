@@ -3,22 +3,12 @@
 #include <sstream>
 
 #include "kavtool/tool.h"
+#include "run_tool.h"
 #include "support/sample_data.h"
 #include "support/sandbox.h"
 
 namespace kav::tool {
 namespace {
-
-struct Result {
-  int code;
-  std::string out, err;
-};
-
-Result runTool(std::vector<std::string> args) {
-  std::ostringstream out, err;
-  int code = run(args, out, err);
-  return {code, out.str(), err.str()};
-}
 
 TEST(KavtoolXca, CompressesAndDecompressesFilesInBothFormats) {
   test::Sandbox box;

@@ -5,22 +5,12 @@
 
 #include "kavtool/tool.h"
 #include "mission/mis_format.h"
+#include "run_tool.h"
 #include "support/fake_platform.h"
 #include "support/sandbox.h"
 
 namespace kav::tool {
 namespace {
-
-struct Result {
-  int code;
-  std::string out, err;
-};
-
-Result runTool(std::vector<std::string> args) {
-  std::ostringstream out, err;
-  int code = run(args, out, err);
-  return {code, out.str(), err.str()};
-}
 
 // Everything after the header line.
 std::string body(const std::string& text) {

@@ -7,21 +7,11 @@
 #include "gamedata/pff.h"
 #include "gamedata/scramble.h"
 #include "kavtool/tool.h"
+#include "run_tool.h"
 #include "support/sandbox.h"
 
 namespace kav::tool {
 namespace {
-
-struct Result {
-  int code;
-  std::string out, err;
-};
-
-Result runTool(std::vector<std::string> args) {
-  std::ostringstream out, err;
-  int code = run(args, out, err);
-  return {code, out.str(), err.str()};
-}
 
 TEST(PffCommands, PackListAndExtractRoundTrip) {
   test::Sandbox box;

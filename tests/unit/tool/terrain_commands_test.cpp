@@ -10,23 +10,13 @@
 #include "gamedata/pff_writer.h"
 #include "gamedata/terrain.h"
 #include "kavtool/tool.h"
+#include "run_tool.h"
 #include "support/sandbox.h"
 
 namespace kav::tool {
 namespace {
 
 constexpr std::int32_t kMetre = 65536;
-
-struct Result {
-  int code;
-  std::string out, err;
-};
-
-Result runTool(std::vector<std::string> args) {
-  std::ostringstream out, err;
-  int code = run(args, out, err);
-  return {code, out.str(), err.str()};
-}
 
 std::vector<std::uint8_t> bytesOf(std::string_view s) {
   return {s.begin(), s.end()};
