@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QStringList>
 
+#include "qt/dialog_widgets.h"
 #include "qt/main_window.h"
 #include "qt/qt_platform.h"
 #include "shell/application.h"
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
   const std::string commandLine = args.join(QLatin1Char(' ')).toStdString();
 
   kav::qt::QtPlatform platform;
+  kav::qt::registerDialogWidgets(platform);
   kav::platform::ScopedPlatform installed(platform);
   kav::shell::Application app;
   kav::qt::MainWindow window(app);
