@@ -346,7 +346,7 @@ void Converter::writeGeneral() {
     if (end == std::string_view::npos) end = loadout.size();
     const std::string_view name = loadout.substr(at, end - at);
     at = end + 1;
-    if (name.size() <= 4 || name.substr(0, 4) != "WPN_") continue;
+    if (name.size() <= 4 || !platform::equalsNoCase(name.substr(0, 4), "WPN_")) continue;
     if (inList(name, kSecondaryWeapons)) {
       if (secondary.empty()) secondary = name;
     } else if (inList(name, kAccessoryWeapons)) {
