@@ -70,9 +70,8 @@ void QtPlatform::showMessageDetached(const platform::MessageBoxRequest& request,
 }
 
 std::optional<std::string> QtPlatform::filePrompt(const platform::FilePromptRequest& request) {
-  QString patterns = QString::fromStdString(request.filterPattern);
-  patterns.replace(';', ' ');
-  QString filter = QString::fromStdString(request.filterDescription) + " (" + patterns + ")";
+  const QString filter = QString::fromStdString(
+      platform::promptFilter(request.filterDescription, request.filterPattern));
   QFileDialog dialog(m_owner, QString::fromStdString(request.title));
   dialog.setNameFilter(filter);
   dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);

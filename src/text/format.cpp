@@ -13,7 +13,20 @@ struct Conversion {
   FormatArg::Kind kind;
   std::string spec; // flags, width and precision, without length modifiers
   char conversion;
+  int narrowTo; // 16 for "h", 8 for "hh", else 0: the argument's own width
 };
+
+// Reads the digits of a width or precision into `spec`; false when the number
+// is larger than a checked format may ask for.
+bool boundedNumber(std::string_view f, std::size_t& i, std::string& spec) {
+  long value = 0;
+  while (i < f.size() && f[i] >= '0' && f[i] <= '9') {
+    value = value * 10 + (f[i] - '0');
+    if (value > kMaxFormatField) return false;
+    spec.push_back(f[i++]);
+  }
+  return true;
+}
 
 // Splits a format into its conversions; false for anything unsafe or malformed.
 bool parse(std::string_view f, std::vector<Conversion>& out) {
@@ -22,15 +35,22 @@ bool parse(std::string_view f, std::vector<Conversion>& out) {
     std::size_t start = i++;
     if (i < f.size() && f[i] == '%') continue;
     std::string spec = "%";
-    while (i < f.size() && std::string_view("-+ #0").find(f[i]) != std::string_view::npos)
+    while (i < f.size() && std::string_view("-+ #0").find(f[i]) != std::string_view::npos) {
+      if (spec.size() > 8) return false; // flags repeated beyond any use
       spec.push_back(f[i++]);
-    while (i < f.size() && f[i] >= '0' && f[i] <= '9') spec.push_back(f[i++]);
+    }
+    if (!boundedNumber(f, i, spec)) return false;
     if (i < f.size() && f[i] == '.') {
       spec.push_back(f[i++]);
-      while (i < f.size() && f[i] >= '0' && f[i] <= '9') spec.push_back(f[i++]);
+      if (!boundedNumber(f, i, spec)) return false;
     }
-    // Length modifiers are dropped: every integer is passed as long long.
-    while (i < f.size() && (f[i] == 'l' || f[i] == 'h' || f[i] == 'I')) ++i;
+    // Length modifiers: "h" and "hh" narrow; "l", "ll" and "I" leave the
+    // argument at its own width.
+    int halves = 0;
+    while (i < f.size() && (f[i] == 'l' || f[i] == 'h' || f[i] == 'I')) {
+      if (f[i] == 'h') ++halves;
+      ++i;
+    }
     if (i >= f.size()) return false;
     char c = f[i];
     FormatArg::Kind kind;
@@ -51,45 +71,67 @@ bool parse(std::string_view f, std::vector<Conversion>& out) {
     case 's': kind = FormatArg::Kind::String; break;
     default: return false; // "*", "n", "p" and anything unknown
     }
-    if (spec.size() > 12) return false; // a width nobody writes on purpose
-    out.push_back({start, i + 1, kind, spec, c});
+    const int narrowTo = halves == 1 ? 16 : halves >= 2 ? 8 : 0;
+    out.push_back({start, i + 1, kind, spec, c, narrowTo});
   }
   return true;
 }
 
+// The integer as the conversion sees it: the argument's own type, or the
+// narrower one "h" or "hh" asks for, read as signed for %d and %i and as
+// unsigned for the others.
+long long integerFor(const Conversion& c, const FormatArg& a) {
+  const int bits = c.narrowTo ? std::min(c.narrowTo, a.bits) : a.bits;
+  const auto raw = static_cast<unsigned long long>(a.i);
+  const unsigned long long mask = bits >= 64 ? ~0ull : (1ull << bits) - 1;
+  const unsigned long long value = raw & mask;
+  const bool signedConversion = c.conversion == 'd' || c.conversion == 'i';
+  if (!signedConversion || bits >= 64) return static_cast<long long>(value);
+  const unsigned long long sign = 1ull << (bits - 1);
+  return static_cast<long long>((value ^ sign) - sign); // sign-extended
+}
+
 void appendFormatted(std::string& out, const Conversion& c, const FormatArg& a) {
   std::string spec = c.spec;
-  char buffer[512];
-  int n = 0;
+  auto append = [&](auto value) {
+    // With widths and precisions bounded, numbers fit a small buffer; strings
+    // are measured first.
+    char buffer[1024];
+    int n = std::snprintf(buffer, sizeof buffer, spec.c_str(), value);
+    if (n < 0) return;
+    if (static_cast<std::size_t>(n) < sizeof buffer) {
+      out.append(buffer, static_cast<std::size_t>(n));
+      return;
+    }
+    std::string s(static_cast<std::size_t>(n) + 1, '\0');
+    std::snprintf(s.data(), s.size(), spec.c_str(), value);
+    s.resize(static_cast<std::size_t>(n));
+    out += s;
+  };
   switch (c.kind) {
   case FormatArg::Kind::Int:
     if (c.conversion == 'c') {
       spec.push_back('c');
-      n = std::snprintf(buffer, sizeof buffer, spec.c_str(), static_cast<int>(a.i));
+      append(static_cast<int>(static_cast<unsigned char>(a.i)));
+    } else if (c.conversion == 'd' || c.conversion == 'i') {
+      spec += "ll";
+      spec.push_back(c.conversion);
+      append(integerFor(c, a));
     } else {
       spec += "ll";
       spec.push_back(c.conversion);
-      n = std::snprintf(buffer, sizeof buffer, spec.c_str(), a.i);
+      append(static_cast<unsigned long long>(integerFor(c, a)));
     }
     break;
   case FormatArg::Kind::Double:
     spec.push_back(c.conversion);
-    n = std::snprintf(buffer, sizeof buffer, spec.c_str(), a.d);
+    append(a.d);
     break;
-  case FormatArg::Kind::String: {
+  case FormatArg::Kind::String:
     spec.push_back('s');
-    // Strings can be long; ask for the size first.
-    int need = std::snprintf(nullptr, 0, spec.c_str(), a.s);
-    if (need < 0) return;
-    std::string s(static_cast<std::size_t>(need) + 1, '\0');
-    std::snprintf(s.data(), s.size(), spec.c_str(), a.s);
-    s.resize(static_cast<std::size_t>(need));
-    out += s;
-    return;
+    append(a.s);
+    break;
   }
-  }
-  if (n > 0)
-    out.append(buffer, std::min<std::size_t>(static_cast<std::size_t>(n), sizeof buffer - 1));
 }
 
 } // namespace
