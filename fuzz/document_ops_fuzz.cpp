@@ -118,7 +118,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   doc.reset(in.ConsumeBool() ? PageRole::Current : PageRole::Other);
   if (world.spare->itemCount() > 1000) world.spare->reset(PageRole::Other);
 
-  // Damaged contents.
+  // Damaged contents, written straight into the slots (so the document is told
+  // how far, for its next reset).
+  doc.useItemSlots(48);
+  doc.useEventSlots(24);
   doc.general.item_count = count(in, 48);
   for (int i = 0; i < 48 && in.remaining_bytes() > 0; ++i) {
     Item& it = doc.items[static_cast<std::size_t>(i)];

@@ -47,6 +47,9 @@ std::span<const Command> commands() {
       {"terrain-info", "TERRAIN [--json]",
        "print a terrain's definition, sector table, water level and maps-complete flag",
        cmdTerrainInfo},
+      // Fuzzing.
+      {"fuzz-seeds", "OUTDIR",
+       "write the seed inputs of the fuzz targets into OUTDIR/<target>/", cmdFuzzSeeds},
   };
   return table;
 }

@@ -256,9 +256,9 @@ bool ItemCatalog::allocate(std::size_t capacity) {
   if (capacity > static_cast<std::size_t>(std::numeric_limits<int>::max()) ||
       capacity > std::numeric_limits<std::size_t>::max() / sizeof(CatalogRecord))
     return false;
-  void* block = gamedata::memoryPool().allocate(capacity * sizeof(CatalogRecord), kPoolOwner);
+  void* block =
+      gamedata::memoryPool().allocateZeroed(capacity * sizeof(CatalogRecord), kPoolOwner);
   if (!block) return false;
-  std::memset(block, 0, capacity * sizeof(CatalogRecord));
   m_records = static_cast<CatalogRecord*>(block);
   m_capacity = static_cast<int>(capacity);
   return true;
