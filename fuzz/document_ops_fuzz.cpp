@@ -5,6 +5,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -206,9 +207,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       doc.allHeightsToRelative();
       break;
     case 14: {
+      // The clean-up hands out 1..item count, referenced persons first, so the
+      // numbers are those of the items but not in item order.
       doc.cleanUpSsns();
-      const auto live = doc.liveItems();
-      for (std::size_t i = 0; i < live.size(); ++i) check(live[i].id == static_cast<int>(i) + 1);
+      std::vector<int> ids;
+      for (const Item& item : doc.liveItems()) ids.push_back(item.id);
+      std::sort(ids.begin(), ids.end());
+      for (std::size_t i = 0; i < ids.size(); ++i) check(ids[i] == static_cast<int>(i) + 1);
       break;
     }
     case 15: doc.flipSides(); break;

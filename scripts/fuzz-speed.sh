@@ -30,7 +30,12 @@ for t in "${targets[@]}"; do
     "$build/fuzz/$t" "$work/$name" "${seeds[@]}" "${dict[@]}" -max_total_time="$seconds" \
     -rss_limit_mb=4096 >"$log" 2>&1 || true
   runs=$(grep -o 'Done [0-9]* runs' "$log" | awk '{print $2}' | tail -1)
-  read -r wall user sys <"$work/$name.time"
+  if [ -z "$runs" ]; then
+    # Stopped early (a crash): the runs it reached, and the reason.
+    runs=$(grep -o '^#[0-9]*' "$log" | tr -d '#' | tail -1)
+    echo "$t stopped: $(grep -m1 -E 'ERROR|SUMMARY' "$log")" >&2
+  fi
+  read -r wall user sys < <(tail -1 "$work/$name.time")
   cpu=$(echo "$user + $sys" | bc -l)
   rate=$(echo "${runs:-0} / ($cpu + 0.001)" | bc -l)
   printf '%-22s %12s %8.1f %8.1f %12.0f\n' "$t" "${runs:-?}" "$wall" "$cpu" "$rate"
