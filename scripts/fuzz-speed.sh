@@ -28,12 +28,12 @@ for t in "${targets[@]}"; do
   log="$work/$name.log"
   /usr/bin/time -f '%e %U %S' -o "$work/$name.time" \
     "$build/fuzz/$t" "$work/$name" "${seeds[@]}" "${dict[@]}" -max_total_time="$seconds" \
-    -rss_limit_mb=4096 >"$log" 2>&1 || true
-  runs=$(grep -o 'Done [0-9]* runs' "$log" | awk '{print $2}' | tail -1)
+    -rss_limit_mb=4096 -artifact_prefix="$work/$name-" >"$log" 2>&1 || true
+  runs=$(grep -o 'Done [0-9]* runs' "$log" | awk '{print $2}' | tail -1 || true)
   if [ -z "$runs" ]; then
     # Stopped early (a crash): the runs it reached, and the reason.
-    runs=$(grep -o '^#[0-9]*' "$log" | tr -d '#' | tail -1)
-    echo "$t stopped: $(grep -m1 -E 'ERROR|SUMMARY' "$log")" >&2
+    runs=$(grep -o '^#[0-9]*' "$log" | tr -d '#' | tail -1 || true)
+    echo "$t stopped: $(grep -m1 -E 'ERROR|SUMMARY' "$log" || true)" >&2
   fi
   read -r wall user sys < <(tail -1 "$work/$name.time")
   cpu=$(echo "$user + $sys" | bc -l)
