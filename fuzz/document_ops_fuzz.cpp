@@ -152,7 +152,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  while (in.remaining_bytes() > 0) {
+  // A bounded number of operations: each may run over every slot up to a
+  // damaged count, and long inputs would spend the run repeating them.
+  for (int step = 0; step < 48 && in.remaining_bytes() > 0; ++step) {
     switch (in.ConsumeIntegralInRange(0, 17)) {
     case 0: doc.addItem(in.PickValueInArray(kTypes), 0, 0, 0); break;
     case 1: {

@@ -663,7 +663,11 @@ bool KeyReader::begin(const Tokens& t) {
       return error("item section " + std::to_string(n) + " is outside 0.." +
                    std::to_string(kMaxItems - 1));
     Item& slot = m_doc.items[static_cast<std::size_t>(n)];
-    if (m_itemStarted.empty()) m_itemStarted.assign(kMaxItems, 0);
+    // Grown to the highest item read, not the capacity: most files are small.
+    if (static_cast<std::size_t>(n) >= m_itemStarted.size())
+      m_itemStarted.resize(std::max<std::size_t>(static_cast<std::size_t>(n) + 1,
+                                                 2 * m_itemStarted.size()),
+                           0);
     if (!m_itemStarted[static_cast<std::size_t>(n)]) {
       // A slot not read before is still zero from the reset.
       if (!m_freshItem) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <ctime>
+#include <map>
 #include <memory>
 #include <string_view>
 
@@ -195,6 +196,40 @@ std::string smallMission() {
   return text;
 }
 
+// The mission cut into smaller files, each with the general information (the
+// counts the other sections need): a fuzzer's inputs keep the size of its
+// seeds, and a smaller input runs faster.
+std::vector<std::pair<std::string, std::string>> missionParts(const std::string& text) {
+  std::string general;
+  std::map<std::string, std::string> bySection;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    // A top-level section runs from its "begin" line to the next one.
+    std::size_t next = text.find("\nbegin ", pos + 1);
+    next = next == std::string::npos ? text.size() : next + 1;
+    const std::string chunk = text.substr(pos, next - pos);
+    pos = next;
+    const std::size_t at = chunk.find("begin ");
+    if (at != 0) {
+      general += chunk; // the header comment
+      continue;
+    }
+    std::string word = chunk.substr(6, chunk.find_first_of(" \r\n", 6) - 6);
+    if (word == "general_information") {
+      general += chunk;
+      continue;
+    }
+    if (word == "areatrig" || word == "waypoint" || word == "group" || word == "teleport_target" ||
+        word == "wav_list" || word == "layer")
+      word = "lists";
+    if (word == "weapon_availability" || word == "briefing" || word == "wind") word = "general";
+    bySection[word] += chunk;
+  }
+  std::vector<std::pair<std::string, std::string>> parts;
+  for (const auto& [word, chunks] : bySection) parts.emplace_back(word + ".mis", general + chunks);
+  return parts;
+}
+
 // --- text tables ---
 
 constexpr std::string_view kTableSource = R"src([Dialog Message]
@@ -345,13 +380,13 @@ std::vector<FuzzSeed> fuzzSeeds() {
   add("lznt1", "short.lznt1", sizedStream(platform::CompressionFormat::Lznt1, "aaaaaaaaaabcabc"));
 
   // Missions.
-  add("mis_reader", "small.mis", bytesOf(missionText));
+  for (const auto& [name, part] : missionParts(missionText)) add("mis_reader", name, bytesOf(part));
   add("mis_reader", "tiny.mis",
       bytesOf(crlf("begin general_information\n  num_items 1\nend general_information\n\n"
                    "begin item 0\n  type_id 1000\n  position 1 2 3\nend item\n")));
 
   // Targets that draw every choice from the bytes.
-  for (std::size_t size : {64u, 512u, 4096u}) {
+  for (std::size_t size : {64u, 256u, 1024u}) {
     add("document_ops", "pattern-" + std::to_string(size), pattern(size, 7));
     add("event_text", "pattern-" + std::to_string(size), pattern(size, 11));
   }
