@@ -14,7 +14,10 @@ using namespace kav::mission;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> file(data, size);
 
-  ItemCatalog items;
+  // One catalog for the whole run, as the editor keeps one: each load reuses
+  // its record block (a new 700 KB block per input would cost more than the
+  // reading).
+  static ItemCatalog items;
   if (items.loadBytes(file)) {
     if (items.count() > items.capacity() || items.capacity() < kMinCatalogCapacity)
       __builtin_trap();

@@ -20,8 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static std::vector<std::int32_t> grid(kMapCells);
   const CptResult result = decodeCpt(file, grid);
   if (size < 4 && result != CptResult::TooShort) __builtin_trap();
-  // The first rows, where every decode starts.
-  for (std::size_t i = 0; i < 64 * 1024; ++i)
+  // The first row, where every decode starts, and a spread of cells over the
+  // whole grid (a prime stride meets every row and column pattern); checking
+  // every cell of every input would cost more than the decode.
+  for (std::size_t i = 0; i < kCptGrid; ++i)
+    if (grid[i] < 0 || grid[i] > 2 * 65535) __builtin_trap();
+  for (std::size_t i = kCptGrid; i < grid.size(); i += 1021)
     if (grid[i] < 0 || grid[i] > 2 * 65535) __builtin_trap();
 
   SectorLayout layout;

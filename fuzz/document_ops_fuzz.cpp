@@ -5,6 +5,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -118,7 +119,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   doc.reset(in.ConsumeBool() ? PageRole::Current : PageRole::Other);
   if (world.spare->itemCount() > 1000) world.spare->reset(PageRole::Other);
 
-  // Damaged contents.
+  // Damaged contents, written straight into the slots (so the document is told
+  // how far, for its next reset).
+  doc.useItemSlots(48);
+  doc.useEventSlots(24);
   doc.general.item_count = count(in, 48);
   for (int i = 0; i < 48 && in.remaining_bytes() > 0; ++i) {
     Item& it = doc.items[static_cast<std::size_t>(i)];
@@ -148,7 +152,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  while (in.remaining_bytes() > 0) {
+  // A bounded number of operations: each may run over every slot up to a
+  // damaged count, and long inputs would spend the run repeating them.
+  for (int step = 0; step < 48 && in.remaining_bytes() > 0; ++step) {
     switch (in.ConsumeIntegralInRange(0, 17)) {
     case 0: doc.addItem(in.PickValueInArray(kTypes), 0, 0, 0); break;
     case 1: {
@@ -203,9 +209,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       doc.allHeightsToRelative();
       break;
     case 14: {
+      // The clean-up hands out 1..item count, referenced persons first, so the
+      // numbers are those of the items but not in item order.
       doc.cleanUpSsns();
-      const auto live = doc.liveItems();
-      for (std::size_t i = 0; i < live.size(); ++i) check(live[i].id == static_cast<int>(i) + 1);
+      std::vector<int> ids;
+      for (const Item& item : doc.liveItems()) ids.push_back(item.id);
+      std::sort(ids.begin(), ids.end());
+      for (std::size_t i = 0; i < ids.size(); ++i) check(ids[i] == static_cast<int>(i) + 1);
       break;
     }
     case 15: doc.flipSides(); break;

@@ -121,11 +121,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const PageContext page{*doc, in.ConsumeBool() ? table.get() : nullptr,
                          in.ConsumeBool() ? sounds.get() : nullptr};
-  for (int e = -1; e <= 8; ++e)
-    for (int r = -1; r <= kEventRows; ++r) {
-      (void)describeTrigger(page, e, r);
-      (void)describeAction(page, e, r);
-    }
+  // The input chooses what to exercise: the rows of one event (or an index
+  // that is none), one value list and one listing. Doing all of them for every
+  // input would spend the run on the same texts over and over.
+  const int e = in.ConsumeIntegralInRange(-1, 8);
+  for (int r = -1; r <= kEventRows; ++r) {
+    (void)describeTrigger(page, e, r);
+    (void)describeAction(page, e, r);
+  }
   const Event& first = doc->events[0];
   for (const Trigger& t : first.triggers) {
     (void)triggerVariables(t[1], t[2]);
@@ -139,17 +142,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)subtypeName(a[1], a[2]);
     (void)offeredSubtypes(a[1]);
   }
-  (void)fillList(static_cast<ValueList>(in.ConsumeIntegral<std::uint8_t>()), page);
-  for (ValueList list :
-       {ValueList::AreaTriggers, ValueList::ItemsPlayerMarkers, ValueList::Teammates,
-        ValueList::TeleportTargets, ValueList::WinConditions, ValueList::Events})
-    (void)fillList(list, page);
+  // Mostly the lists made from the document and the tables (the long number
+  // ranges are constants), sometimes any list number at all.
+  const int pick = in.ConsumeIntegralInRange(0, static_cast<int>(ValueList::Times) + 2);
+  (void)fillList(pick <= static_cast<int>(ValueList::Times)
+                     ? static_cast<ValueList>(pick)
+                     : static_cast<ValueList>(in.ConsumeIntegral<std::uint8_t>()),
+                 page);
   const DateStamp stamp{value(in), value(in), value(in), value(in), value(in)};
-  for (NumberedList list : {NumberedList::Groups, NumberedList::TeleportTargets,
-                            NumberedList::AreaTriggers, NumberedList::Waypoints})
-    (void)numberedListText(list, *doc, stamp);
-  (void)allEventsText(page, stamp);
-  (void)assetListingText(*doc, textOf(g.path));
+  switch (in.ConsumeIntegralInRange(0, 5)) {
+  case 0: (void)numberedListText(NumberedList::Groups, *doc, stamp); break;
+  case 1: (void)numberedListText(NumberedList::TeleportTargets, *doc, stamp); break;
+  case 2: (void)numberedListText(NumberedList::AreaTriggers, *doc, stamp); break;
+  case 3: (void)numberedListText(NumberedList::Waypoints, *doc, stamp); break;
+  case 4: (void)allEventsText(page, stamp); break;
+  default: (void)assetListingText(*doc, textOf(g.path)); break;
+  }
   setCatalog(nullptr);
   return 0;
 }

@@ -11,10 +11,12 @@
 #include <sstream>
 #include <string>
 
+#include "gamedata/maptile.h"
 #include "mission/catalogs.h"
 #include "mission/mis_format.h"
 #include "mission/services.h"
 #include "platform/console_platform.h"
+#include "tools/map_colours.h"
 
 namespace {
 
@@ -80,12 +82,23 @@ class Terrain : public TerrainSource {
   void loadEnvironment(MissionDocument&) override {}
 };
 
-// A tile manager that fills up, so that refused tiles are dropped too.
+// A tile manager that fills up, so that refused tiles are dropped too (and
+// pictures beyond what a record can name stay unplaced), and the map colours
+// as the editor keeps them.
 class Pages : public PageHooks {
  public:
   int placed = 0;
-  int placeTile(int, std::int32_t, std::int32_t, int, int) override {
-    return placed < 64 ? placed++ : -1;
+  kav::tools::MapColourTable colours;
+  int placeTile(int picture, std::int32_t, std::int32_t, int, int) override {
+    if (picture < 0 || picture > 255) return -1;
+    return placed < 64 ? placed++ : kav::gamedata::kTileTableFull;
+  }
+  void releaseMapColours(const MissionDocument& d) override { colours.release(d); }
+  bool readMapColourKey(MissionDocument& d, std::string_view key, std::string_view value) override {
+    return colours.readKey(d, key, value);
+  }
+  void writeMapColourKeys(const MissionDocument& d, std::string& out) override {
+    colours.writeKeys(d, out);
   }
 };
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/compression.h"
@@ -15,13 +17,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 2) return 0;
   const std::size_t expected = (static_cast<std::size_t>(data[0]) | (data[1] << 8)) * 4u;
   const std::span<const std::uint8_t> stream(data + 2, size - 2);
-  std::vector<std::uint8_t> out(expected);
-  kav::platform::decompressInto(CompressionFormat::XpressHuffman, stream, out);
+  // Exactly sized and not cleared: the decoder only writes its output (and
+  // reads back what it wrote), and clearing up to 256 KB three times per input
+  // would cost more than the decoding.
+  auto decodeInto = [&](std::size_t n) {
+    const auto out = std::make_unique_for_overwrite<std::uint8_t[]>(n);
+    kav::platform::decompressInto(CompressionFormat::XpressHuffman, stream,
+                                  std::span<std::uint8_t>(out.get(), n));
+  };
+  decodeInto(expected);
   // Exact sizes near the true one are the interesting ones for a valid stream.
-  for (std::size_t n : {expected + 1, expected + 3}) {
-    std::vector<std::uint8_t> near(n);
-    kav::platform::decompressInto(CompressionFormat::XpressHuffman, stream, near);
-  }
+  decodeInto(expected + 1);
+  decodeInto(expected + 3);
 
   const std::span<const std::uint8_t> whole(data, size);
   auto packed = kav::platform::compress(CompressionFormat::XpressHuffman, whole);

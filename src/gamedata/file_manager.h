@@ -72,6 +72,11 @@ class FileManager {
 
   // --- lookups (do not disturb the current open file) ---
   bool exists(std::string_view name);
+  // The path on this machine of the loose file the search finds for `name`
+  // (search directories first, then the name as given); nothing when it is
+  // only in an archive or nowhere. For files that must be used where they lie,
+  // such as programs to start.
+  std::optional<std::string> diskPath(std::string_view name) const { return findOnDisk(name); }
   // Size in bytes, or -1 when not found.
   std::int64_t size(std::string_view name);
   // The whole file, descrambled when it is a scrambled archive entry (BFC1

@@ -95,7 +95,7 @@ int TileManager::addTile(int picture, std::int32_t x, std::int32_t y, int code, 
     platform::showMessage("!You've reached the maximum number of tiles that may be placed down.  "
                           "You cannot place any more tiles.",
                           "WARNING!");
-    return -1;
+    return kTileTableFull;
   }
   m_tiles.push_back({x, y, static_cast<std::uint8_t>(picture), static_cast<std::uint8_t>(code),
                      static_cast<std::uint16_t>(layer)});
@@ -195,11 +195,11 @@ bool TileManager::readTil(const std::string& path) {
   return true;
 }
 
-bool TileManager::writeTil(std::string_view path) const {
+bool TileManager::writeTil(std::string_view path, std::string* error) const {
   if (m_tiles.empty()) return true;
   const std::string name = platform::setExtension(path, "til");
   const std::vector<std::uint8_t> block = encodeTil(m_tiles);
-  if (platform::writeFileAtomic(platform::toNativeSeparators(name), block)) return true;
+  if (platform::writeFileAtomic(platform::toNativeSeparators(name), block, error)) return true;
   showTileSaveWarning(name);
   return false;
 }

@@ -27,6 +27,10 @@ namespace kav::gamedata {
 inline constexpr int kTileSize = 64;
 inline constexpr int kTilePixels = kTileSize * kTileSize;
 inline constexpr int kMaxPlacedTiles = 32000;
+// What adding a tile returns when the placed-tile table is full: the one refusal
+// after which a map-tile item cannot be kept (every other refusal leaves the
+// item without a placed tile, which it may well be).
+inline constexpr int kTileTableFull = -2;
 // Pictures a placed-tile record can name (its picture field is 8 bits).
 inline constexpr int kMaxTilePictures = 256;
 inline constexpr std::uint8_t kTilMagic[4] = {'0', 'l', 'i', 't'};
@@ -93,8 +97,9 @@ class TileManager {
   const std::uint32_t* picture(int index) const;
 
   // --- placed tiles ---
-  // Appends a tile; its index, or -1 when the picture index cannot be stored
-  // (negative or above 255; silently) or the table is full (the user is told).
+  // Appends a tile; its index, -1 when the picture index cannot be stored
+  // (negative or above 255; silently), or kTileTableFull when the table is full
+  // (the user is told).
   int addTile(int picture, std::int32_t x, std::int32_t y, int code, int layer);
   // Removes a record; later records move down by one. False for an index
   // outside the placed tiles.
@@ -113,8 +118,8 @@ class TileManager {
   bool readTil(const std::string& path);
   // Writes the placed tiles to `path` with the extension "til" in one block.
   // Nothing is written when there are none (true). On failure the tile-save
-  // warning is shown and the tiles stay (false).
-  bool writeTil(std::string_view path) const;
+  // warning is shown and the tiles stay (false, with the reason in `error`).
+  bool writeTil(std::string_view path, std::string* error = nullptr) const;
 
   // --- drawing ---
   // Draws a picture at 64 × 64, or scaled to width × height, blended by its

@@ -12,9 +12,17 @@ MemoryPool::~MemoryPool() {
 }
 
 void* MemoryPool::allocate(std::size_t bytes, std::string_view owner) {
+  return take(bytes, owner, false);
+}
+
+void* MemoryPool::allocateZeroed(std::size_t bytes, std::string_view owner) {
+  return take(bytes, owner, true);
+}
+
+void* MemoryPool::take(std::size_t bytes, std::string_view owner, bool zeroed) {
   if (bytes == 0) bytes = 1;
   if (bytes > m_capacity || m_used > m_capacity - bytes) return nullptr;
-  void* block = std::malloc(bytes);
+  void* block = zeroed ? std::calloc(1, bytes) : std::malloc(bytes);
   if (!block) return nullptr;
   try {
     m_blocks.emplace(block, Block{bytes, std::string(owner.substr(0, kOwnerLength))});

@@ -37,6 +37,9 @@ class MemoryPool {
   // A block of `bytes` bytes (at least one) tagged with `owner`, or nullptr
   // when it would exceed the capacity or the system has no memory for it.
   void* allocate(std::size_t bytes, std::string_view owner);
+  // The same, cleared to zero. Large blocks come cleared from the system, so
+  // this costs only the pages that are then used (a memset would touch all).
+  void* allocateZeroed(std::size_t bytes, std::string_view owner);
   // Gives a block back; a pointer the pool did not hand out (or nullptr) is
   // ignored, so a double release cannot corrupt the heap.
   void release(void* block);
@@ -52,6 +55,7 @@ class MemoryPool {
   std::vector<OwnerUsage> usageByOwner() const;
 
  private:
+  void* take(std::size_t bytes, std::string_view owner, bool zeroed);
   struct Block {
     std::size_t bytes;
     std::string owner;

@@ -64,7 +64,8 @@ int emit(Context& ctx, const std::optional<std::string>& out, const std::string&
     ctx.out << text;
     return 0;
   }
-  if (!mission::writeTextFile(*out, text)) return fail(ctx, "cannot write " + *out);
+  std::string why;
+  if (!mission::writeTextFile(*out, text, &why)) return fail(ctx, why);
   return 0;
 }
 
@@ -134,8 +135,9 @@ int cmdAssets(Context& ctx, std::span<const std::string> argv) {
   // The listing goes next to the mission file as the document names it.
   const std::string missionPath(mission::textOf(page.document().general.path));
   if (missionPath.empty()) return fail(ctx, "the mission path is too long to name its listing");
-  if (!mission::writeAssetListing(page.document(), missionPath))
-    return fail(ctx, "cannot write " + mission::assetListingPath(missionPath));
+  std::string why;
+  if (!mission::writeAssetListing(page.document(), missionPath, &why))
+    return fail(ctx, why.empty() ? "cannot write " + mission::assetListingPath(missionPath) : why);
   ctx.out << mission::assetListingPath(missionPath) << '\n';
   return 0;
 }

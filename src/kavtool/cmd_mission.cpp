@@ -161,12 +161,19 @@ int cmdExport(Context& ctx, std::span<const std::string> argv) {
   options.showLog = false;
   options.view = view;
   options.tiles = session.tiles().tiles();
-  options.saveTileSet = [&] { session.tiles().writeTil(missionPath); };
+  // The editor warns and goes on when the tiles cannot be saved; the tool
+  // still writes the binary mission, but the run has failed.
+  std::optional<std::string> tileError;
+  options.saveTileSet = [&] {
+    std::string why;
+    if (!session.tiles().writeTil(missionPath, &why)) tileError = std::move(why);
+  };
   mission::BmsExportResult result;
   const std::string target = output ? *output : platform::setExtension(missionPath, "bms");
   const bool exported = mission::exportBinaryMission(d, target, options, &result);
   if (auto log = gamedata::exportLog().readBack()) ctx.out << *log;
   if (!exported) return fail(ctx, result.error.empty() ? "the export failed" : result.error);
+  if (tileError) return fail(ctx, "the map tiles were not saved: " + *tileError);
   return 0;
 }
 

@@ -51,7 +51,8 @@ int get(Context& ctx, const std::string& file, const std::string& section, const
   int rc = 0;
   auto table = openTable(ctx, file, rc);
   if (!table) return rc;
-  const char* found = table->find(section, key);
+  // As the editor's find entry: an empty text is no text.
+  const char* found = text::findEntry(table.get(), section, key);
   if (!found) return fail(ctx, "no text " + section + "/" + key + " in '" + file + "'");
   ctx.out << found << '\n';
   return 0;

@@ -54,6 +54,9 @@ std::span<const Command> commands() {
       {"import-ostara", "IN.opj|IN.opz [-o OUT.mis]",
        "import an Ostara project as NAME_imported.mis beside it, heights on its terrain",
        cmdImportOstara},
+      // Fuzzing.
+      {"fuzz-seeds", "OUTDIR",
+       "write the seed inputs of the fuzz targets into OUTDIR/<target>/", cmdFuzzSeeds},
   };
   return table;
 }

@@ -25,5 +25,6 @@ int cmdTerrainInfo(Context& ctx, std::span<const std::string> args);
 // The importers (cmd_import.cpp).
 int cmdImportBms(Context& ctx, std::span<const std::string> args);
 int cmdImportOstara(Context& ctx, std::span<const std::string> args);
+int cmdFuzzSeeds(Context& ctx, std::span<const std::string> args);
 
 } // namespace kav::tool

@@ -16,6 +16,25 @@ bool ToolPageHooks::removePlacedTile(mission::MissionDocument&, int record) {
   return tiles.deleteTile(record);
 }
 
+void ToolPageHooks::releaseMapColours(const mission::MissionDocument& document) {
+  mapColours.release(document);
+}
+
+bool ToolPageHooks::readMapColourKey(mission::MissionDocument& document, std::string_view key,
+                                     std::string_view value) {
+  return mapColours.readKey(document, key, value);
+}
+
+void ToolPageHooks::writeMapColourKeys(const mission::MissionDocument& document,
+                                       std::string& out) {
+  mapColours.writeKeys(document, out);
+}
+
+void ToolPageHooks::fillMapColourExtension(const mission::MissionDocument& document,
+                                           std::span<std::uint8_t, 28> extension) {
+  mapColours.fillExtension(document, extension);
+}
+
 MissionSession::Mount::Mount() {
   gamedata::mountStartupArchives("");
 }

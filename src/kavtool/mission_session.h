@@ -15,13 +15,14 @@
 #include "mission/terrain_service.h"
 #include "platform/console_platform.h"
 #include "text/textbin.h"
+#include "tools/map_colours.h"
 
 namespace kav::tool {
 
 // kavtool has no pages: a mission's terrain is loaded for its ground heights,
-// its tiles are kept as placed-tile records (so that a mission keeps its map
-// tiles through a resave, and an export writes them), everything else does
-// nothing.
+// its tiles are kept as placed-tile records and its map colours in a table of
+// their own (so that a mission keeps both through a resave, and an export
+// writes them), everything else does nothing.
 class ToolPageHooks : public mission::PageHooks {
  public:
   explicit ToolPageHooks(gamedata::Terrain& terrain) : m_terrain(terrain) {}
@@ -30,8 +31,17 @@ class ToolPageHooks : public mission::PageHooks {
   // and so is a tile beyond the table's capacity.
   int placeTile(int picture, std::int32_t x, std::int32_t y, int code, int layer) override;
   bool removePlacedTile(mission::MissionDocument&, int record) override;
+  // The map colours are kept as the editor keeps them, so that a resave and an
+  // export carry them.
+  void releaseMapColours(const mission::MissionDocument& document) override;
+  bool readMapColourKey(mission::MissionDocument& document, std::string_view key,
+                        std::string_view value) override;
+  void writeMapColourKeys(const mission::MissionDocument& document, std::string& out) override;
+  void fillMapColourExtension(const mission::MissionDocument& document,
+                              std::span<std::uint8_t, 28> extension) override;
 
   gamedata::TileManager tiles; // the mission's placed tiles, without pictures
+  tools::MapColourTable mapColours;
 
  private:
   gamedata::Terrain& m_terrain;

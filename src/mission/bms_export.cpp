@@ -130,6 +130,9 @@ class Exporter {
   // The embedded mission block: its header and the two compressed files.
   std::uint8_t m_embeddedHeader[bms::kEmbeddedHeaderSize] = {};
   std::vector<std::uint8_t> m_packedText, m_packedTiles;
+  // The asset listing, made while the compound items were in the document and
+  // written only once the binary mission is on disk.
+  std::optional<std::string> m_assetListing;
   std::unordered_map<int, std::vector<int>> m_compounds; // type id -> child type ids
   std::vector<std::uint8_t> m_selected;                  // per item, for selection-only
   std::vector<int> m_sections[bms::kItemSections];       // item indexes per section
@@ -711,9 +714,9 @@ void Exporter::putDocumentBack(bool listAssets) {
   m_doc.allHeightsToRelative();
   m_doc.recountAreaTriggers();
   if (listAssets) {
-    // Written while the generated compound items are still in the document,
-    // so that their assets are listed too. A never-saved mission has none.
-    writeAssetListing(m_doc, textOf(m_doc.general.path));
+    // Made while the generated compound items are still in the document, so
+    // that their assets are listed too. A never-saved mission has none.
+    m_assetListing = assetListingText(m_doc, textOf(m_doc.general.path));
   }
   if (m_options.selection) m_options.selection->clear();
   std::vector<int> generated;
@@ -835,6 +838,12 @@ bool Exporter::run(const std::string& path) {
     return false;
   }
   if (m_options.saveTileSet) m_options.saveTileSet();
+  if (m_assetListing) {
+    // Nothing is shown when the listing cannot be written; the log says so.
+    const std::string listing = assetListingPath(textOf(m_doc.general.path));
+    if (!writeTextFile(listing, *m_assetListing, &why))
+      m_log.write("The asset listing was not written: " + why, LogLevel::Warning);
+  }
 
   writeSummary(); // 17
   m_log.close();
@@ -939,13 +948,17 @@ bool exportBinaryMission(MissionDocument& document, const std::string& path,
   BmsExportResult& r = result ? *result : local;
   r = BmsExportResult{};
   const std::string target = platform::toNativeSeparators(path);
-  if (platform::isReadOnlyFile(target)) {
-    platform::showMessage(text::displayFormat("Dialog Message", "OPENNING_READONLY", {path}));
-    r.error = "'" + path + "' is read-only";
-    return false;
-  }
   gamedata::ExportLog& log = gamedata::exportLog();
   log.open(platform::toNativeSeparators(platform::setExtension(path, "log"))); // 1
+  if (platform::isReadOnlyFile(target)) {
+    // Reported before anything is done; the log then ends as on any failure,
+    // so that it never describes an earlier export.
+    platform::showMessage(text::displayFormat("Dialog Message", "OPENNING_READONLY", {path}));
+    r.error = "'" + path + "' is read-only";
+    log.write("The binary mission was not written: " + r.error, LogLevel::Error);
+    log.close();
+    return false;
+  }
   Exporter exporter(document, options, log, r);
   r.ok = exporter.run(path);
   return r.ok;

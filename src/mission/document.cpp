@@ -65,12 +65,21 @@ void MissionDocument::reset(PageRole role) {
 }
 
 void MissionDocument::clearAndApplyDefaults(PageRole role) {
+  // Only what was used: the slots beyond the marks and the counts are zero
+  // already, and clearing all 23 MB would cost far more than most missions.
+  // (A new document's marks are the capacities; its counts are not read.)
+  const auto usedItems = static_cast<std::size_t>(
+      m_itemsUsed >= kMaxItems ? kMaxItems : std::max(m_itemsUsed, itemCount()));
+  const auto usedEvents = static_cast<std::size_t>(
+      m_eventsUsed >= kMaxEvents ? kMaxEvents : std::max(m_eventsUsed, eventCount()));
   std::memset(static_cast<void*>(&general), 0, sizeof general);
-  zero(items);
+  std::memset(static_cast<void*>(items.data()), 0, sizeof(Item) * usedItems);
+  std::memset(static_cast<void*>(events.data()), 0, sizeof(Event) * usedEvents);
+  m_itemsUsed = 0;
+  m_eventsUsed = 0;
   zero(waypoints);
   zero(groups);
   zero(teleport_targets);
-  zero(events);
   zero(wav_lists);
   zero(layers);
   zero(area_triggers);
@@ -200,6 +209,7 @@ int MissionDocument::addItem(std::int32_t typeId, std::int32_t x, std::int32_t y
   item.extra_valmode = 0;
   setText(item.extra_mlink, "");
   general.item_count = index + 1;
+  useItemSlots(index + 1);
   return index;
 }
 
@@ -213,11 +223,13 @@ int MissionDocument::addCopiedItem(Item& record, bool placeTile) {
   if (placeTile && item.isMapTile()) {
     item.position[0] = wholeUnits(item.position[0]);
     item.position[1] = wholeUnits(item.position[1]);
-    item.extra_val[1] =
+    item.extra_val[1] = std::max(
         pageHooks().placeTile(item.type_id - kFirstMapTileType, item.position[0], item.position[1],
-                              item.extra_val[0] & 0xFF, item.layer & 0xFFFF);
+                              item.extra_val[0] & 0xFF, item.layer & 0xFFFF),
+        -1);
   }
   general.item_count = index + 1;
+  useItemSlots(index + 1);
   return index;
 }
 
@@ -268,6 +280,7 @@ void MissionDocument::deleteItems(std::span<const int> indexes) {
     }
     ++out;
   }
+  useItemSlots(count);
   std::memset(static_cast<void*>(&items[static_cast<std::size_t>(out)]), 0,
               sizeof(Item) * static_cast<std::size_t>(count - out));
   general.item_count = out;

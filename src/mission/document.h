@@ -13,6 +13,7 @@
 // Operations that change the document mark the current page modified through
 // PageHooks (mission/services.h), except clean up SSNs and flip sides.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -55,8 +56,21 @@ class MissionDocument {
   std::vector<WindZone> wind_zones; // filled only by a mission load
 
   // --- reset ---
-  // Clears the whole document and applies the defaults (see PageRole).
+  // Clears the whole document and applies the defaults (see PageRole). Only
+  // the item and event slots that may have been used are cleared (see
+  // useItemSlots), so a reset costs what the mission held, not the capacity;
+  // the document is then the same, byte for byte, as a new one.
   void reset(PageRole role);
+
+  // Slots beyond the live range are always zero, except while something writes
+  // them directly. The document's own operations and the mission reader keep
+  // track of how far slots were used; other code that writes item or event
+  // slots at or beyond the count (before or without setting it) says so here,
+  // so that the next reset clears them too.
+  void useItemSlots(int end) { m_itemsUsed = std::max(m_itemsUsed, std::min(end, kMaxItems)); }
+  void useEventSlots(int end) {
+    m_eventsUsed = std::max(m_eventsUsed, std::min(end, kMaxEvents));
+  }
 
   // --- live ranges (counts clamped to the capacities, whatever a reader stored) ---
   int itemCount() const;
@@ -137,6 +151,11 @@ class MissionDocument {
  private:
   void clearAndApplyDefaults(PageRole role);
   void shiftHeights(bool lockedOnly, int sign);
+
+  // High-water marks: item and event slots at and beyond these (and beyond the
+  // counts) are all zero. A new document's memory is cleared whole.
+  int m_itemsUsed = kMaxItems;
+  int m_eventsUsed = kMaxEvents;
 };
 
 // Fills the catalog-derived and fixed defaults of an item that already holds

@@ -215,6 +215,7 @@ bool MissionDocument::insertEvent(int position, const Event& event) {
     events[static_cast<std::size_t>(i)] = events[static_cast<std::size_t>(i - 1)];
   events[static_cast<std::size_t>(position)] = event;
   general.event_count = count + 1;
+  useEventSlots(count + 1);
   pageHooks().markCurrentPageModified();
 
   for (Event& e : liveEvents()) {
@@ -239,6 +240,7 @@ int MissionDocument::appendEvent(const Event& event) {
   if (count >= kMaxEvents) return -1;
   events[static_cast<std::size_t>(count)] = event;
   general.event_count = count + 1;
+  useEventSlots(count + 1);
   pageHooks().markCurrentPageModified();
   return count;
 }
@@ -248,6 +250,7 @@ bool MissionDocument::deleteEvent(int position) {
   if (position < 0 || position >= count) return false;
   for (int i = position; i + 1 < count; ++i)
     events[static_cast<std::size_t>(i)] = events[static_cast<std::size_t>(i + 1)];
+  useEventSlots(count);
   std::memset(static_cast<void*>(&events[static_cast<std::size_t>(count - 1)]), 0, sizeof(Event));
   general.event_count = count - 1;
   pageHooks().markCurrentPageModified();

@@ -613,8 +613,9 @@ constexpr TriggerText kTriggerTexts[] = {
      16,
      {K("SINGLE_SEES_SINGLE"), Args::V1V2},
      {K("SINGLE_NOT_SEES_SINGLE"), Args::V1V2}},
-    // A single that shot a single has texts of its own; older tables only have
-    // the group's.
+    // A single that shot a single has texts of its own: the group's texts would
+    // print "Group N" for what is one item. Tables without the own keys still
+    // get the group's, which at least name the condition.
     {kCategorySingle,
      17,
      {K("SINGLE_HAS_SHOT_SINGLE"), Args::V1V2, K("GROUP_HAS_SHOT_SINGLE")},

@@ -242,6 +242,8 @@ void ItemCatalog::release() {
   if (m_records) gamedata::memoryPool().release(m_records);
   m_records = nullptr;
   m_capacity = 0;
+  m_blockCapacity = 0;
+  m_touched = 0;
   m_count = 0;
   m_firstOfId.clear();
 }
@@ -256,11 +258,21 @@ bool ItemCatalog::allocate(std::size_t capacity) {
   if (capacity > static_cast<std::size_t>(std::numeric_limits<int>::max()) ||
       capacity > std::numeric_limits<std::size_t>::max() / sizeof(CatalogRecord))
     return false;
-  void* block = gamedata::memoryPool().allocate(capacity * sizeof(CatalogRecord), kPoolOwner);
-  if (!block) return false;
-  std::memset(block, 0, capacity * sizeof(CatalogRecord));
-  m_records = static_cast<CatalogRecord*>(block);
+  if (m_records && capacity <= static_cast<std::size_t>(m_blockCapacity)) {
+    // Loading again into a block that is large enough: only the records the
+    // last load may have written are not zero.
+    std::memset(static_cast<void*>(m_records), 0,
+                static_cast<std::size_t>(m_touched) * sizeof(CatalogRecord));
+  } else {
+    release();
+    void* block =
+        gamedata::memoryPool().allocateZeroed(capacity * sizeof(CatalogRecord), kPoolOwner);
+    if (!block) return false;
+    m_records = static_cast<CatalogRecord*>(block);
+    m_blockCapacity = static_cast<int>(capacity);
+  }
   m_capacity = static_cast<int>(capacity);
+  m_touched = 0;
   return true;
 }
 
@@ -271,7 +283,11 @@ bool ItemCatalog::load(std::string_view fileName) {
 }
 
 bool ItemCatalog::loadBytes(std::span<const std::uint8_t> file) {
-  clear();
+  // What the last load read goes; its record block may serve again.
+  m_count = 0;
+  m_firstOfId.clear();
+  m_subtypes.reset();
+  m_present = 0;
 
   // First pass: the definitions are counted by their "end" lines.
   std::uint64_t ends = 0;
@@ -301,6 +317,8 @@ bool ItemCatalog::loadBytes(std::span<const std::uint8_t> file) {
       },
       gamedata::kGameDefinitionKey);
   m_count = static_cast<int>(ends);
+  // The filler writes into the record after the last "end" too.
+  m_touched = static_cast<int>(std::min<std::uint64_t>(ends + 1, static_cast<std::uint64_t>(m_capacity)));
 
   for (int i = 0; i < m_count; ++i) m_firstOfId.try_emplace(m_records[i].id, i);
   return true;

@@ -206,6 +206,10 @@ class ItemCatalog final : public ItemCatalogSource {
   CatalogRecord* m_records = nullptr; // from the memory pool
   int m_capacity = 0;
   int m_count = 0;
+  // A reload keeps the block when it is large enough, and clears only the
+  // records the last load may have written.
+  int m_blockCapacity = 0;
+  int m_touched = 0;
   SubtypeRegistry m_subtypes;
   std::uint32_t m_present = 0;
   std::unordered_map<std::int32_t, int> m_firstOfId; // type_id -> first index

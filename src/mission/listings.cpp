@@ -203,7 +203,7 @@ std::optional<std::string> assetListingText(const MissionDocument& doc,
   return out;
 }
 
-bool writeTextFile(const std::string& path, std::string_view text) {
+bool writeTextFile(const std::string& path, std::string_view text, std::string* error) {
   std::string bytes;
   bytes.reserve(text.size() + text.size() / 16);
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -211,7 +211,7 @@ bool writeTextFile(const std::string& path, std::string_view text) {
     bytes.push_back(text[i]);
   }
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  return platform::writeFileAtomic(path, std::span<const std::uint8_t>(data, bytes.size()));
+  return platform::writeFileAtomic(path, std::span<const std::uint8_t>(data, bytes.size()), error);
 }
 
 bool writeNumberedList(NumberedList list, const MissionDocument& document, const std::string& path,
@@ -229,9 +229,10 @@ bool writeAllEvents(const PageContext& page, const std::string& path, const Date
   return writeTextFile(path, allEventsText(page, stamp));
 }
 
-bool writeAssetListing(const MissionDocument& document, std::string_view missionPath) {
+bool writeAssetListing(const MissionDocument& document, std::string_view missionPath,
+                       std::string* error) {
   const auto text = assetListingText(document, missionPath);
-  return text && writeTextFile(assetListingPath(missionPath), *text);
+  return text && writeTextFile(assetListingPath(missionPath), *text, error);
 }
 
 bool printNumberedList(NumberedList list, const MissionDocument& document) {

@@ -61,7 +61,8 @@ bool writeEvent(const PageContext& page, const std::string& path, int event,
 bool writeAllEvents(const PageContext& page, const std::string& path,
                     const DateStamp& stamp = localDateStamp());
 // Writes the listing next to the mission file; nothing for an empty path.
-bool writeAssetListing(const MissionDocument& document, std::string_view missionPath);
+bool writeAssetListing(const MissionDocument& document, std::string_view missionPath,
+                       std::string* error = nullptr);
 
 // --- printing from the editors ---
 // Ask for the file with the save prompt (text files; the user confirms before
@@ -71,7 +72,8 @@ bool printNumberedList(NumberedList list, const MissionDocument& document);
 bool printEvent(const PageContext& page, int event);
 bool printAllEvents(const PageContext& page);
 
-// Writes `text` as a text file: every line end becomes CR LF.
-bool writeTextFile(const std::string& path, std::string_view text);
+// Writes `text` as a text file: every line end becomes CR LF. A read-only file
+// is not replaced; false with the reason in `error` when nothing was written.
+bool writeTextFile(const std::string& path, std::string_view text, std::string* error = nullptr);
 
 } // namespace kav::mission

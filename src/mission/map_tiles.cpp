@@ -1,5 +1,6 @@
 #include "mission/map_tiles.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace kav::mission {
@@ -61,6 +62,7 @@ int createUtilityItem(MissionDocument& document, std::int32_t typeId, std::int32
   item.layer = (page ? page : &document)->general.current_layer;
   item.extra_bheight = insertValue;
   document.general.item_count = index + 1;
+  document.useItemSlots(index + 1);
   return index;
 }
 
@@ -158,10 +160,11 @@ void placeTileForItem(MissionDocument& document, gamedata::TileManager* tiles, i
   if (!item) return;
   item->position[0] = wholeMetres(item->position[0]);
   item->position[1] = wholeMetres(item->position[1]);
-  item->extra_val[1] = tiles
-                           ? tiles->addTile(item->type_id - kFirstMapTileType, item->position[0],
-                                            item->position[1], codeOf(*item), item->layer & 0xFFFF)
-                           : -1;
+  item->extra_val[1] =
+      tiles ? std::max(tiles->addTile(item->type_id - kFirstMapTileType, item->position[0],
+                                      item->position[1], codeOf(*item), item->layer & 0xFFFF),
+                       -1)
+            : -1;
 }
 
 void placeTilesForItems(MissionDocument& document, gamedata::TileManager* tiles) {

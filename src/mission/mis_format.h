@@ -69,8 +69,9 @@ void finishLoadedMission(MissionDocument& document, std::string_view path);
 // case) into `document`, which then names the file that was found. A read-only
 // file is reported with "OPENNING_READONLY" and read all the same; a file that
 // cannot be read or parsed is reported with "Error parsing MIS file" (caption
-// "ERROR"). On a parse error the document is reset; when the file cannot be
-// read at all it is left as it was. The view keys go to `view` only on success.
+// "ERROR"). On any failure the document is left reset (nothing of it, or of a
+// half-read file, remains to be saved under a name). The view keys go to
+// `view` only on success.
 bool loadMission(MissionDocument& document, const std::string& path, PageRole role,
                  MisView* view = nullptr, std::string* error = nullptr);
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "gamedata/def_reader.h"
+#include "gamedata/maptile.h"
 #include "mission/catalogs.h"
 #include "mission/mis_format.h"
 #include "platform/files.h"
@@ -662,7 +663,11 @@ bool KeyReader::begin(const Tokens& t) {
       return error("item section " + std::to_string(n) + " is outside 0.." +
                    std::to_string(kMaxItems - 1));
     Item& slot = m_doc.items[static_cast<std::size_t>(n)];
-    if (m_itemStarted.empty()) m_itemStarted.assign(kMaxItems, 0);
+    // Grown to the highest item read, not the capacity: most files are small.
+    if (static_cast<std::size_t>(n) >= m_itemStarted.size())
+      m_itemStarted.resize(std::max<std::size_t>(static_cast<std::size_t>(n) + 1,
+                                                 2 * m_itemStarted.size()),
+                           0);
     if (!m_itemStarted[static_cast<std::size_t>(n)]) {
       // A slot not read before is still zero from the reset.
       if (!m_freshItem) {
@@ -676,6 +681,7 @@ bool KeyReader::begin(const Tokens& t) {
     }
     m_item = &slot;
     m_highestItem = std::max(m_highestItem, n);
+    m_doc.useItemSlots(n + 1);
     m_section = Section::Item;
     return true;
   }
@@ -705,7 +711,10 @@ bool KeyReader::begin(const Tokens& t) {
     return true;
   case K::Event:
     m_event = slotOrScratch(m_doc.events, n, 0, m_scratchEvent);
-    if (m_event != &m_scratchEvent) m_highestEvent = std::max(m_highestEvent, n);
+    if (m_event != &m_scratchEvent) {
+      m_highestEvent = std::max(m_highestEvent, n);
+      m_doc.useEventSlots(n + 1);
+    }
     m_section = Section::Event;
     return true;
   case K::Wind:
@@ -1115,8 +1124,10 @@ void finishLoadedMission(MissionDocument& document, std::string_view path) {
   storeMissionPath(document, path);
   pageHooks().loadMissionTerrain(document);
 
-  // Map tiles go back to the tile manager (what it refuses is dropped); every
-  // other item takes its catalog index and class from the catalog.
+  // Map tiles go back to the tile manager; every other item takes its catalog
+  // index and class from the catalog. Only a full tile table drops a map tile:
+  // one the page cannot place (no tile set for the terrain, or a picture no
+  // record can name) stays with extra_val2 -1, undrawn, and saves unchanged.
   struct Kind {
     int index;
     int typeClass;
@@ -1129,10 +1140,11 @@ void finishLoadedMission(MissionDocument& document, std::string_view path) {
     if (item.isMapTile()) {
       item.position[0] = wholeUnits(item.position[0]);
       item.position[1] = wholeUnits(item.position[1]);
-      item.extra_val[1] =
+      const int record =
           pageHooks().placeTile(item.type_id - kFirstMapTileType, item.position[0],
                                 item.position[1], item.extra_val[0] & 0xFF, item.layer & 0xFFFF);
-      if (item.extra_val[1] < 0) continue;
+      if (record == gamedata::kTileTableFull) continue;
+      item.extra_val[1] = std::max(record, -1);
     } else if (item.isUtility()) {
       // A ruler has no catalog record; it stays a ruler.
       item.catalog_index = 0;
@@ -1194,7 +1206,13 @@ bool loadMission(MissionDocument& document, const std::string& path, PageRole ro
     platform::showMessage(text::displayFormat("Dialog Message", "OPENNING_READONLY", {path}));
   std::optional<std::vector<std::uint8_t>> bytes;
   if (found) bytes = platform::readWholeFile(*found);
-  if (!bytes) return fail("cannot read '" + path + "'");
+  if (!bytes) {
+    // The document is reset whatever happens to the file: the page's edits were
+    // given up before the open, and keeping them under the old name would let
+    // the next save write them over that file.
+    document.reset(role);
+    return fail("cannot read '" + path + "'");
+  }
 
   MisError why;
   MisView readView;

@@ -136,7 +136,9 @@ class PageHooks {
   }
 
   // Places a map tile through the current page's tile manager; the placed-tile
-  // record's index, or -1 when it was not placed.
+  // record's index, gamedata::kTileTableFull when the manager is full, or -1
+  // when it was not placed for another reason (the page has no tile manager, or
+  // the picture is one a record cannot name).
   virtual int placeTile(int picture, std::int32_t x, std::int32_t y, int code, int layer) {
     (void)picture, (void)x, (void)y, (void)code, (void)layer;
     return -1;

@@ -199,7 +199,10 @@ std::string weaponDisplayText(const text::TextTable* gameTable, std::string_view
     if (const char* t = text::findEntry(gameTable, "WepDes", key)) return t;
     if (const char* t = text::findEntry(text::editorTable(), "Weapons", key)) return t;
   }
-  // A name of four characters or fewer would show as nothing; it stands whole.
+  // Without a text of its own (subclasses rarely have one) a weapon shows its
+  // name without the "WPN_" prefix rather than a failure text, so that every
+  // entry of a loadout list can be told apart. A name of four characters or
+  // fewer would show as nothing; it stands whole.
   return std::string(name.size() > 4 ? name.substr(4) : name);
 }
 

@@ -181,32 +181,106 @@ std::string withReason(const std::string& what, int code) {
   return what + ": " + std::strerror(code);
 }
 
+// Writes every byte (a write may take fewer); false with errno set on failure.
+bool writeAll(int fd, std::span<const std::uint8_t> bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
 } // namespace
 
 AtomicFile::~AtomicFile() {
   discard();
 }
 
+namespace {
+
+// The file that `path` stands for: a symbolic link is followed to the file it
+// names (which need not exist yet), so that the write replaces that file and
+// the link stays a link. Nothing for a loop of links.
+std::optional<std::string> followLinks(const std::string& path) {
+  std::string current = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+    std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
+    if (n < 0) return current;
+    target.resize(static_cast<std::size_t>(n));
+    if (!target.empty() && target[0] != '/') {
+      // A relative link is relative to the folder that holds it.
+      const std::size_t slash = current.rfind('/');
+      if (slash != std::string::npos) target = current.substr(0, slash + 1) + target;
+    }
+    current = std::move(target);
+  }
+  return std::nullopt;
+}
+
+// Reasons for which no temporary file can be made beside a target that may
+// still be written in place: a folder the user may not write into, or a name
+// with the temporary suffix that is too long for the file system.
+bool writableInPlaceOnly(int code) {
+  return code == EACCES || code == EPERM || code == ENAMETOOLONG;
+}
+
+} // namespace
+
 bool AtomicFile::open(const std::string& path, std::string* error) {
   discard();
+  auto refuse = [&](const std::string& why) {
+    if (error) *error = why;
+    return false;
+  };
+  const std::optional<std::string> resolved = followLinks(path);
+  if (!resolved) return refuse(withReason("cannot write '" + path + "'", ELOOP));
+  const std::string& target = *resolved;
+
+  // An existing file that may not be written is never replaced behind the
+  // user's back (renaming over it would succeed wherever the folder may be
+  // written).
+  struct stat st {};
+  const bool exists = ::stat(target.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) return refuse("'" + path + "' is not a file");
+  if (exists && ((st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0))
+    return refuse("'" + path + "' is read-only");
+
   // A name beside the target that no file has: never truncate someone else's.
   static unsigned counter = 0;
   std::string temp;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    temp = target + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) {
-    if (error) *error = withReason("cannot create a file beside '" + path + "'", errno);
-    return false;
+    const int code = errno;
+    if (!writableInPlaceOnly(code))
+      return refuse(withReason("cannot create a file beside '" + path + "'", code));
+    // No file can be made beside it: write the target itself, as a plain
+    // create-or-truncate would. The bytes are kept until the commit, so that
+    // nothing is changed before then.
+    fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return refuse(withReason("cannot write '" + path + "'", errno));
+    m_inPlace = true;
+    m_createdInPlace = !exists;
+    temp.clear();
+  } else if (exists) {
+    // The replacement keeps the permissions of the file it replaces.
+    ::fchmod(fd, st.st_mode & 07777);
   }
-  // The replacement keeps the permissions of the file it replaces.
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 07777);
   m_fd = fd;
-  m_path = path;
+  m_path = target;
   m_temp = std::move(temp);
   m_failed = false;
   return true;
@@ -214,16 +288,20 @@ bool AtomicFile::open(const std::string& path, std::string* error) {
 
 bool AtomicFile::write(std::span<const std::uint8_t> bytes) {
   if (m_fd < 0 || m_failed) return false;
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(m_fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      m_errno = n == 0 ? EIO : errno;
+  if (m_inPlace) {
+    try {
+      m_pending.insert(m_pending.end(), bytes.begin(), bytes.end());
+    } catch (const std::bad_alloc&) {
+      m_errno = ENOMEM;
       m_failed = true;
       return false;
     }
-    done += static_cast<std::size_t>(n);
+    return true;
+  }
+  if (!writeAll(m_fd, bytes)) {
+    m_errno = errno;
+    m_failed = true;
+    return false;
   }
   return true;
 }
@@ -236,6 +314,19 @@ bool AtomicFile::commit(std::string* error) {
   };
   if (m_fd < 0) return abandon("cannot write '" + m_path + "'", EBADF);
   if (m_failed) return abandon("cannot write '" + m_path + "'", m_errno);
+  if (m_inPlace) {
+    // From here on the old contents go: the write can no longer be undone.
+    const int fd = m_fd;
+    m_fd = -1;
+    m_createdInPlace = false;
+    const bool written = ::ftruncate(fd, 0) == 0 && writeAll(fd, m_pending) && ::fsync(fd) == 0;
+    const int code = errno;
+    std::vector<std::uint8_t>().swap(m_pending);
+    m_inPlace = false;
+    if (::close(fd) != 0 && written) return abandon("cannot write '" + m_path + "'", errno);
+    if (!written) return abandon("cannot write '" + m_path + "'", code);
+    return true;
+  }
   // Every byte must be on disk before the old file goes.
   if (::fsync(m_fd) != 0) return abandon("cannot write '" + m_path + "'", errno);
   const int fd = m_fd;
@@ -257,8 +348,14 @@ void AtomicFile::discard() {
   if (m_fd >= 0) ::close(m_fd);
   m_fd = -1;
   if (!m_temp.empty()) ::unlink(m_temp.c_str());
+  // A target that only this write created goes again; an existing one was not
+  // touched before the commit.
+  if (m_createdInPlace) ::unlink(m_path.c_str());
   m_temp.clear();
   m_failed = false;
+  m_inPlace = false;
+  m_createdInPlace = false;
+  std::vector<std::uint8_t>().swap(m_pending);
 }
 
 bool writeFileAtomic(const std::string& path, std::span<const std::uint8_t> bytes,

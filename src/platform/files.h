@@ -42,6 +42,15 @@ std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path);
 // file is removed when the object goes away uncommitted. The temporary file
 // gets a name no other file has; the replacement keeps the target's
 // permissions.
+//
+// The target is the file the path names: a symbolic link is followed, and the
+// link stays a link. An existing target that may not be written (its write
+// bits clear, or this process may not write it) is refused, whatever the folder
+// allows. When no file can be made beside the target (a folder the user may not
+// write into, or a name too long for the suffix) but the target itself may be
+// written, it is written in place on commit (create or truncate, then write):
+// nothing changes before the commit, but a failure during it can leave the file
+// damaged, as any plain write would.
 class AtomicFile {
  public:
   AtomicFile() = default;
@@ -49,32 +58,35 @@ class AtomicFile {
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
 
-  // Creates the temporary file for `path`; false with `error` filled when it
-  // cannot be created (the folder is missing or may not be written).
+  // Prepares the write of `path`; false with `error` filled when the target is
+  // read-only or not a file, or when it cannot be written at all.
   bool open(const std::string& path, std::string* error = nullptr);
   // Appends bytes; false once any write has failed (commit then fails too).
   bool write(std::span<const std::uint8_t> bytes);
-  // Flushes every byte to disk, closes and renames over the target. False with
-  // `error` filled when anything failed; the target is then untouched.
+  // Flushes every byte to disk, closes and renames over the target (or writes
+  // it in place). False with `error` filled when anything failed.
   bool commit(std::string* error = nullptr);
   // Gives up: closes and removes the temporary file.
   void discard();
   bool isOpen() const { return m_fd >= 0; }
+  // True when the target is written in place (no file could be made beside it).
+  bool inPlace() const { return m_inPlace; }
 
  private:
   int m_fd = -1;
   int m_errno = 0;
   bool m_failed = false;
-  std::string m_path;
-  std::string m_temp;
+  bool m_inPlace = false;
+  bool m_createdInPlace = false;        // the in-place target did not exist before
+  std::string m_path;                   // the file written (a link's target)
+  std::string m_temp;                   // the temporary file, when there is one
+  std::vector<std::uint8_t> m_pending;  // in place: the bytes, written on commit
 };
 
-// Writes a file through a temporary file beside it that is renamed over the
-// target, so that a failed write never leaves a half-written file behind: the
-// temporary file gets a name no other file has, every write, the flush to disk
-// and the close are checked, and only then does it replace the target (which
-// keeps its permissions). On failure the target is untouched and the temporary
-// file removed. False with `error` filled when it fails.
+// Writes a whole file through AtomicFile: a failed write never leaves a
+// half-written file behind (except in place, see there), and the target keeps
+// its permissions. False with `error` filled when it fails; a read-only target
+// is refused.
 bool writeFileAtomic(const std::string& path, std::span<const std::uint8_t> bytes,
                      std::string* error = nullptr);
 

@@ -34,6 +34,27 @@ void showMessage(std::string_view text, std::string_view caption) {
   host().messageBox({std::string(text), std::string(caption), Buttons::Ok, Icon::None});
 }
 
+std::string promptFilter(std::string_view description, std::string_view patterns) {
+  std::string list(patterns);
+  for (char& c : list)
+    if (c == ';') c = ' ';
+  std::string_view text = description;
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  // A trailing "( ... )" that holds a wildcard is the description's own copy
+  // of the patterns.
+  if (!text.empty() && text.back() == ')') {
+    const std::size_t open = text.rfind('(');
+    if (open != std::string_view::npos && text.find('*', open) != std::string_view::npos) {
+      text = text.substr(0, open);
+      while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    }
+  }
+  std::string out(text);
+  if (list.empty()) return out;
+  if (!out.empty()) out += ' ';
+  return out + "(" + list + ")";
+}
+
 Answer ask(std::string_view text, std::string_view caption, Buttons buttons, Icon icon) {
   return host().messageBox({std::string(text), std::string(caption), buttons, icon});
 }

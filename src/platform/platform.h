@@ -43,6 +43,13 @@ struct FilePromptRequest {
   std::vector<Filter> moreFilters;
 };
 
+// The one-line filter a file prompt shows, "Missions (*.mis)": the description
+// and the patterns (';' becomes a blank). Descriptions usually name their
+// patterns already ("Missions (*.mis)"); a trailing group of patterns in the
+// description is replaced by the request's own, so that the patterns show
+// once and the prompt filters by what the request says.
+std::string promptFilter(std::string_view description, std::string_view patterns);
+
 // The logic of one modal dialog: what it shows and what OK writes. The front end
 // finds the widget for it by its resource name.
 class DialogModel {

@@ -229,14 +229,14 @@ class Matcher {
   static constexpr int kHashBits = 15;
   static constexpr int kHash3Bits = 12;
 
+  // The heads start empty (position 0); a chain link is written when its
+  // position is added and read only for positions added before, so the chain
+  // table needs no clearing and no more room than the input has positions.
   Matcher(const std::uint8_t* data, std::size_t size)
       : m_data(data), m_size(size), m_head(std::make_unique<std::uint16_t[]>(1u << kHashBits)),
         m_head3(std::make_unique<std::uint16_t[]>(1u << kHash3Bits)),
-        m_prev(std::make_unique<std::uint16_t[]>(65536)) {
-    std::fill_n(m_head.get(), 1u << kHashBits, std::uint16_t{0});
-    std::fill_n(m_head3.get(), 1u << kHash3Bits, std::uint16_t{0});
-    std::fill_n(m_prev.get(), 65536, std::uint16_t{0});
-  }
+        m_prev(std::make_unique_for_overwrite<std::uint16_t[]>(
+            std::clamp<std::size_t>(size, 1, 65536))) {}
 
   // Adds every position before `end` to the tables.
   void insertUntil(std::size_t end) {
@@ -359,7 +359,10 @@ std::pair<std::uint32_t, std::uint32_t> usable(std::pair<std::uint32_t, std::uin
 // code is built from.
 class TokenBuffer {
  public:
-  TokenBuffer() : m_tokens(std::make_unique<Token[]>(kHuffmanBlockSize)) {}
+  // At most one token per input byte; each is written before it is read.
+  explicit TokenBuffer(std::size_t inputSize)
+      : m_tokens(std::make_unique_for_overwrite<Token[]>(
+            std::clamp<std::size_t>(inputSize, 1, kHuffmanBlockSize))) {}
   void clear() {
     m_count = 0;
     m_freq.fill(0);
@@ -480,7 +483,7 @@ void xpressHuffmanCompress(std::span<const std::uint8_t> input, std::vector<std:
   const std::size_t size = input.size();
   out.reserve(out.size() + size / 2 + kTableBytes + 64);
   Matcher matcher(input.data(), size);
-  TokenBuffer tokens;
+  TokenBuffer tokens(size);
   std::size_t start = 0;
   do {
     const std::size_t end = std::min(size, start + kHuffmanBlockSize);
@@ -541,7 +544,9 @@ DecodeResult xpressHuffmanDecompress(std::span<const std::uint8_t> input,
   const std::size_t inSize = input.size();
   std::uint8_t* dst = out.data();
   const std::size_t cap = out.size();
-  auto table = std::make_unique<std::uint16_t[]>(std::size_t{1} << kTableIndexBits);
+  // Every entry is written by each table build (a code that does not fill the
+  // table exactly is refused before it is used).
+  auto table = std::make_unique_for_overwrite<std::uint16_t[]>(std::size_t{1} << kTableIndexBits);
   std::size_t ip = 0, op = 0;
   static const char* const kTruncated = "the data is truncated";
 

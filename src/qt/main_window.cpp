@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSessionManager>
 #include <QTabWidget>
 
 #include "qt/map_widget.h"
@@ -44,6 +45,15 @@ shell::LayoutUnit measureLayoutUnit() {
 MainWindow::MainWindow(shell::Application& app) : m_app(app), m_dispatcher(app) {
   setWindowTitle(QStringLiteral("Mission Editor"));
   setObjectName(QStringLiteral("ZezuZe"));
+#if QT_CONFIG(sessionmanager)
+  // Logging off must not lose unsaved work: it runs the close sequence.
+  connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+    const bool mayAsk = manager.allowsInteraction();
+    const bool ends = sessionEnding(mayAsk);
+    if (mayAsk) manager.release();
+    if (!ends) manager.cancel();
+  });
+#endif
 }
 
 MainWindow::~MainWindow() = default;
@@ -318,6 +328,13 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   // the close is not refused.
   event->ignore();
   m_app.requestClose();
+}
+
+bool MainWindow::sessionEnding(bool mayAsk) {
+  if (m_destroying) return true;
+  // Without the user nothing can be saved: keep the session (and the work).
+  if (!mayAsk && m_app.currentPage().modified) return false;
+  return m_app.requestClose();
 }
 
 void MainWindow::changeEvent(QEvent* event) {

@@ -35,6 +35,12 @@ class MainWindow : public QMainWindow, public shell::MainWindowHost {
   QMenu* mapContextMenuWidget() const { return m_mapContext; }
   QMenu* itemContextMenuWidget() const { return m_itemContext; }
 
+  // The session manager's query before log-off or shut-down: the close
+  // sequence, as the close box runs it. `mayAsk` tells whether the user may be
+  // asked now; when not, a modified page refuses. False when the session must
+  // not end (the close was refused).
+  bool sessionEnding(bool mayAsk);
+
   // --- shell::MainWindowHost ---
   shell::WindowMetrics createMainWindow() override;
   void createPanels(const shell::PanelLayout& layout) override;

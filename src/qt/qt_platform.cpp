@@ -70,14 +70,9 @@ void QtPlatform::showMessageDetached(const platform::MessageBoxRequest& request,
 }
 
 std::optional<std::string> QtPlatform::filePrompt(const platform::FilePromptRequest& request) {
-  // A description that already names its patterns ("Missions (*.mis)") is
-  // shown as it stands; otherwise the patterns follow it in parentheses.
+  // The pattern is shown once, even when the description already names it.
   auto nameFilter = [](const std::string& description, const std::string& pattern) {
-    QString patterns = QString::fromStdString(pattern);
-    patterns.replace(';', ' ');
-    const QString text = QString::fromStdString(description);
-    if (text.endsWith("(" + patterns + ")")) return text;
-    return text + " (" + patterns + ")";
+    return QString::fromStdString(platform::promptFilter(description, pattern));
   };
   QFileDialog dialog(m_owner, QString::fromStdString(request.title));
   QStringList filters{nameFilter(request.filterDescription, request.filterPattern)};

@@ -66,6 +66,22 @@ class PageServices : public mission::PageHooks {
       if (m_app.page(i).document.get() == &document) m_app.loadPageTerrain(i);
   }
 
+  // --- map colours: the editor's one table, records tied to documents ---
+  void releaseMapColours(const mission::MissionDocument& document) override {
+    m_app.mapColours().release(document);
+  }
+  bool readMapColourKey(mission::MissionDocument& document, std::string_view key,
+                        std::string_view value) override {
+    return m_app.mapColours().readKey(document, key, value);
+  }
+  void writeMapColourKeys(const mission::MissionDocument& document, std::string& out) override {
+    m_app.mapColours().writeKeys(document, out);
+  }
+  void fillMapColourExtension(const mission::MissionDocument& document,
+                              std::span<std::uint8_t, 28> extension) override {
+    m_app.mapColours().fillExtension(document, extension);
+  }
+
  private:
   // The page that owns `document`; nullptr for the spare documents.
   Page* pageOf(const mission::MissionDocument& document) {
@@ -142,6 +158,8 @@ bool Application::startup(std::string_view commandLine, MainWindowHost& host) {
   if (m_exitCode != 0) return false;
   // 9. Command line, second pass: the mission to open.
   if (auto mission = missionFromCommandLine(m_commandLine)) {
+    // The title names the mission opened here, as after Open: a title without
+    // it would leave the user guessing which file Save writes.
     if (readMissionFile(*this, 0, *mission)) updateTitle();
   }
   // 10. The preferences join here.

@@ -20,6 +20,7 @@
 #include "shell/main_window_host.h"
 #include "text/sound_names.h"
 #include "text/textbin.h"
+#include "tools/map_colours.h"
 #include "view3d/graphics_device.h"
 
 namespace kav::shell {
@@ -199,6 +200,10 @@ class Application {
   void addImportMenuCommands();
   // Withdraws a mission offered to Open that Open did not take.
   void withdrawImportedMission() { m_importedMission.reset(); }
+  // The map-colour records of the documents (the Map Colours dialog edits the
+  // current page's; reading, saving and exporting reach them through the page
+  // hooks).
+  tools::MapColourTable& mapColours() { return m_mapColours; }
 
   // The recent missions, most recent first; "" marks a free entry.
   const std::array<std::string, kRecentMissions>& recentMissions() const { return m_recent; }
@@ -237,6 +242,7 @@ class Application {
   bool m_missionTableWarned = false;
   std::array<std::string, kRecentMissions> m_recent;
   std::optional<std::string> m_importedMission;
+  tools::MapColourTable m_mapColours;
 };
 
 } // namespace kav::shell

@@ -60,7 +60,8 @@ std::optional<std::string> missionFromCommandLine(std::string_view commandLine) 
     std::string name = text.size() > 8 ? text.substr(8) : std::string();
     if (auto blank = name.find(' '); blank != std::string::npos) name.resize(blank);
     if (auto dot = name.find('.'); dot != std::string::npos) name.resize(dot);
-    if (name.empty()) return std::nullopt; // "/mission" without a name opens nothing
+    // A bare "/mission" still tries ".mis": the reader's error box then tells
+    // the user that the option named nothing that could be read.
     return name + ".mis";
   }
   return std::nullopt;

@@ -2,6 +2,8 @@
 // Export Binary Mission, launching the game on the current mission, and the
 // recent-missions list they keep.
 
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "gamedata/file_manager.h"
@@ -136,12 +138,17 @@ bool Application::launchGame() {
   redraw();
   if (!exported) return false;
   for (const char* program : kGamePrograms) {
-    if (!gamedata::fileExists(program)) continue;
-    // Only a program on disk can be started (not one inside an archive).
-    const std::optional<std::string> local = platform::findFile(program);
+    // Only a program on disk can be started (not one inside an archive). It is
+    // started by the path the search found, made absolute: a bare name would
+    // be looked up along PATH instead, which may hold another program of that
+    // name and never holds the game directory.
+    const std::optional<std::string> local = gamedata::fileManager().diskPath(program);
     if (!local) continue;
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(*local, ec);
+    if (ec) continue;
     platform::ProgramRequest request;
-    request.program = *local;
+    request.program = absolute.string();
     request.args = {"/d", "/mission", kLaunchBinary};
     return platform::host().startProgram(request);
   }

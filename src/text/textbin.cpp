@@ -133,8 +133,12 @@ const char* TextTable::find(std::string_view section, std::string_view key) cons
   for (const Section& s : m_sections) {
     if (!equalsIgnoringCase(s.name, section)) continue;
     // Only the first section of that name counts; its first matching key wins.
-    for (std::size_t p = 0; p < s.keys.size(); ++p)
-      if (equalsIgnoringCase(s.keys[p], key)) return entryText(s.firstEntry + p);
+    for (std::size_t p = 0; p < s.keys.size(); ++p) {
+      if (!equalsIgnoringCase(s.keys[p], key)) continue;
+      // An empty text is no entry at all, for every lookup alike.
+      const char* text = entryText(s.firstEntry + p);
+      return text && *text ? text : nullptr;
+    }
     return nullptr;
   }
   return nullptr;

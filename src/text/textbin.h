@@ -47,7 +47,8 @@ class TextTable {
 
   // Find entry: the first section named `section` and in it the first key
   // named `key` (both without regard to case) give the entry index; its text,
-  // or nullptr when there is no such section or key or the index reaches N.
+  // or nullptr when there is no such section or key, the index reaches N or
+  // the text is empty.
   const char* find(std::string_view section, std::string_view key) const;
 
  private:
@@ -66,8 +67,8 @@ using TextTablePtr = std::unique_ptr<TextTable, TextTableDeleter>;
 // Loads a table through the file manager; nothing when it is missing or damaged.
 TextTablePtr loadTable(std::string_view name);
 
-// Find entry on any table: the entry's text (which may be empty), or nullptr
-// when the table is null or has no such entry.
+// Find entry on any table: the entry's text (never empty), or nullptr when the
+// table is null, has no such entry, or the entry's text is empty.
 const char* findEntry(const TextTable* table, std::string_view section, std::string_view key);
 
 // Makes a loaded table the one that displayText reads (nothing: every lookup fails).

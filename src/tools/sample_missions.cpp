@@ -363,6 +363,7 @@ void buildLargeSampleMission(MissionDocument& doc) {
     it.waccuracy2 = it.waccuracy1 + random.below(100 - it.waccuracy1 + 1);
   }
   doc.general.item_count = index;
+  doc.useItemSlots(index);
 
   // 512 events of four triggers and four actions each.
   for (int e = 0; e < 512; ++e) {

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
@@ -71,25 +72,39 @@ std::string format(const char* fmt, auto... args) {
   return buffer;
 }
 
+// Every text file the editor writes ends its lines with CR LF; the log's
+// pieces are written with plain newlines.
+std::string withCrLf(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out.push_back('\r');
+    out.push_back(text[i]);
+  }
+  return out;
+}
+
 void appendToLog(const std::string& text) {
-  std::ofstream out("ghw.txt", g_logStarted ? std::ios::app : std::ios::trunc);
+  std::ofstream out("ghw.txt", std::ios::binary | (g_logStarted ? std::ios::app : std::ios::trunc));
   if (!out) return;
+  std::string lines;
   if (!g_logStarted) {
     g_logStarted = true;
     std::time_t now = std::time(nullptr);
     std::tm t{};
     localtime_r(&now, &t);
-    out << kSeparator << '\n'
-        << format("GHW.TXT - LOG FILE - %i/%i/%i, %i:%02i:%02i\n", t.tm_mon + 1, t.tm_mday,
-                  t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec)
-        << kSeparator << '\n'
-        << "GKit4 Release Version\n"
-        << "Compiled for DirectX 9.0b/c\n"
-        << kSeparator << '\n'
-        << "OS:        OS_Other\n"
-        << describeMachine() << kSeparator << '\n';
+    lines += kSeparator + '\n';
+    lines += format("GHW.TXT - LOG FILE - %i/%i/%i, %i:%02i:%02i\n", t.tm_mon + 1, t.tm_mday,
+                    t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec);
+    lines += kSeparator + '\n';
+    lines += "GKit4 Release Version\n";
+    lines += "Compiled for DirectX 9.0b/c\n";
+    lines += kSeparator + '\n';
+    lines += "OS:        OS_Other\n";
+    lines += describeMachine() + kSeparator + '\n';
   }
-  out << text;
+  lines += text;
+  out << withCrLf(lines);
 }
 
 } // namespace

@@ -95,6 +95,38 @@ TEST(MainWindow, RecentMissionsGoBetweenTheFileMenusSeparators) {
   app.shutdown();
 }
 
+// Logging off goes through the close sequence: a modified page is offered for
+// saving, and Cancel keeps the session and the window.
+TEST(MainWindow, LogOffRunsTheCloseSequence) {
+  test::Sandbox sandbox;
+  sandbox.enter();
+  test::FakePlatform fake;
+  shell::Application app;
+  MainWindow window(app);
+  ASSERT_TRUE(app.startup("", window));
+  app.document().addItem(1000, 0, 0, 0);
+  ASSERT_TRUE(app.currentPage().modified);
+  fake.messages.clear();
+
+  // Nobody may be asked: the work is kept, the session refused.
+  EXPECT_FALSE(window.sessionEnding(false));
+  EXPECT_TRUE(fake.messages.empty());
+
+  // The user is asked and cancels.
+  fake.queueAnswer(platform::Answer::Cancel);
+  EXPECT_FALSE(window.sessionEnding(true));
+  ASSERT_EQ(fake.messages.size(), 1u);
+  EXPECT_EQ(fake.messages[0].buttons, platform::Buttons::YesNoCancel);
+
+  // The user gives the edits up: the window goes and the loop ends with 0.
+  fake.queueAnswer(platform::Answer::No);
+  QTimer::singleShot(0, [&] { EXPECT_TRUE(window.sessionEnding(true)); });
+  QTimer::singleShot(5000, [] { QCoreApplication::exit(99); });
+  EXPECT_EQ(QApplication::exec(), 0);
+  EXPECT_EQ(fake.messages.size(), 2u);
+  EXPECT_EQ(app.shutdown(), 0);
+}
+
 } // namespace
 } // namespace kav::qt
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "gamedata/maptile.h"
 #include "mission/catalogs.h"
 #include "mission/document.h"
 #include "mission/services.h"
@@ -152,7 +153,8 @@ class FakePageHooks : public mission::PageHooks {
   };
   std::vector<PlacedTile> placed;
   int nextHandle = 0;
-  int tileCapacity = 1 << 30; // placeTile refuses once this many were placed
+  int tileCapacity = 1 << 30; // placeTile reports a full table once this many were placed
+  bool hasTileManager = true;  // without one, placeTile places nothing (-1)
   std::vector<int> removedRecords;
   int placedRecordCount = 0; // records the fake tile manager holds
   std::vector<std::string> loadedTerrains;
@@ -169,7 +171,10 @@ class FakePageHooks : public mission::PageHooks {
     loadedTerrains.emplace_back(mission::textOf(d.general.terrain));
   }
   int placeTile(int picture, std::int32_t x, std::int32_t y, int code, int layer) override {
-    if (static_cast<int>(placed.size()) >= tileCapacity) return -1;
+    // As the page's tile manager: no manager or a picture a record cannot name
+    // is not placed; a full table says so.
+    if (!hasTileManager || picture < 0 || picture >= gamedata::kMaxTilePictures) return -1;
+    if (static_cast<int>(placed.size()) >= tileCapacity) return gamedata::kTileTableFull;
     placed.push_back({picture, x, y, code, layer});
     return nextHandle++;
   }

@@ -88,7 +88,7 @@ TEST_F(Tiles, PlacedTableLimitsAndRecordOperations) {
   EXPECT_EQ(tiles.addTile(256, 0, 0, 0, 0), -1);
   EXPECT_TRUE(platform.messages.empty()); // silently
   for (int i = 0; i < kMaxPlacedTiles; ++i) ASSERT_EQ(tiles.addTile(i % 5, i, -i, 0, 0), i);
-  EXPECT_EQ(tiles.addTile(1, 0, 0, 0, 0), -1);
+  EXPECT_EQ(tiles.addTile(1, 0, 0, 0, 0), kTileTableFull); // not -1: the caller drops the item
   ASSERT_EQ(platform.messages.size(), 1u);
   EXPECT_EQ(platform.messages[0].text,
             "!You've reached the maximum number of tiles that may be placed down.  You cannot "

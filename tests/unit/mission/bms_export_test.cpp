@@ -774,6 +774,8 @@ TEST_F(BmsExportTest, FailuresLeaveTheOldFileAndPutTheDocumentBack) {
                         Case{"read-only", (sandbox / "locked.bms").string(), true}}) {
     SCOPED_TRACE(c.what);
     doc->reset(PageRole::Other);
+    // A saved mission, so that a successful export would list its assets.
+    setText(doc->general.path, (sandbox / "failing.mis").string());
     add(kPerson, 1, 1, 1);
     add(kVehicle, 9, 9, 2);
     if (!fs::is_directory(c.target) && fs::exists(fs::path(c.target).parent_path()))
@@ -803,12 +805,15 @@ TEST_F(BmsExportTest, FailuresLeaveTheOldFileAndPutTheDocumentBack) {
                                                     c.target + ".\nThe file there is unchanged.\n",
                                                 0),
                 0u);
-      const fs::path logPath = fs::path(c.target).replace_extension("log");
-      if (fs::exists(logPath.parent_path())) {
-        EXPECT_NE(test::readFile(logPath).find("Error: The binary mission was not written: "),
-                  std::string::npos);
-      }
     }
+    // The log tells of the failure (a read-only target too), and no asset
+    // listing speaks of an export that did not happen.
+    const fs::path logPath = fs::path(c.target).replace_extension("log");
+    if (fs::exists(logPath.parent_path())) {
+      EXPECT_NE(test::readFile(logPath).find("Error: The binary mission was not written: "),
+                std::string::npos);
+    }
+    EXPECT_FALSE(fs::exists(sandbox / "failing.ifl"));
     if (fs::is_regular_file(c.target)) {
       EXPECT_EQ(test::readFile(c.target), good);
     }

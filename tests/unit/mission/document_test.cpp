@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,6 +64,89 @@ TEST(FixedText, SettersCutToTheFieldAndReadersStopAtItsEnd) {
   Item item{};
   setText(item.ai_textfile, std::string(40, 'a'));
   EXPECT_EQ(textOf(item.ai_textfile).size(), 19u);
+}
+
+// A reset clears only what was used; afterwards the document must be the same,
+// byte for byte, as a new one, whatever was done to it before.
+TEST_F(DocumentTest, AResetDocumentIsTheSameAsANewOne) {
+  auto sameAsNew = [&](const MissionDocument& d) {
+    const auto fresh = std::make_unique<MissionDocument>();
+    auto same = [](const auto& a, const auto& b) {
+      return std::memcmp(&a, &b, sizeof a) == 0;
+    };
+    return same(d.general, fresh->general) && same(d.items, fresh->items) &&
+           same(d.waypoints, fresh->waypoints) && same(d.groups, fresh->groups) &&
+           same(d.teleport_targets, fresh->teleport_targets) && same(d.events, fresh->events) &&
+           same(d.wav_lists, fresh->wav_lists) && same(d.layers, fresh->layers) &&
+           same(d.area_triggers, fresh->area_triggers) &&
+           same(d.area_effects, fresh->area_effects) &&
+           d.area_effect_count == fresh->area_effect_count && d.wind_zones.empty();
+  };
+  Event event{};
+  event.trigger_count = 1;
+  event.triggers[0] = {0, kTriggerEvent, 1, 0, 0, 0, 0, 0};
+  const struct {
+    const char* what;
+    std::function<void(MissionDocument&)> use;
+  } cases[] = {
+      {"items added, copied and deleted",
+       [&](MissionDocument& d) {
+         for (int i = 0; i < 300; ++i) d.addItem(i % 2 ? kPerson : kVehicle, i, i, i);
+         Item copy = d.items[5];
+         d.addCopiedItem(copy, true);
+         const int doomed[] = {0, 7, 299, 300};
+         d.deleteItems(doomed);
+         d.deleteItem(3);
+       }},
+      {"all items deleted again",
+       [&](MissionDocument& d) {
+         for (int i = 0; i < 50; ++i) d.addItem(kPerson, i, 0, 0);
+         std::vector<int> all(50);
+         for (int i = 0; i < 50; ++i) all[static_cast<std::size_t>(i)] = i;
+         d.deleteItems(all);
+       }},
+      {"events inserted, appended, edited and deleted",
+       [&](MissionDocument& d) {
+         for (int i = 0; i < 40; ++i) d.appendEvent(event);
+         d.insertEvent(3, event);
+         d.insertTrigger(4, 0, event.triggers[0]);
+         d.insertAction(5, 0, Action{0, 9, 1, 2, 3, 4, 5, 6});
+         for (int i = 0; i < 41; ++i) d.deleteEvent(0);
+       }},
+      {"whole-mission commands and derived data",
+       [&](MissionDocument& d) {
+         for (int i = 0; i < 20; ++i) d.addItem(i < 10 ? kTypeWaypoint : 6003, i, i, i);
+         for (int i = 0; i < 20; ++i) d.items[static_cast<std::size_t>(i)].waypoint_id = 1 + i % 3;
+         d.recountAll();
+         d.cleanUpSsns();
+         d.flipSides();
+         d.allHeightsToAbsolute();
+         d.area_effect_count = 3;
+         d.area_effects[2].kind = 5;
+         d.wind_zones.push_back(WindZone{});
+       }},
+      {"slots written beyond the count, as a reader does",
+       [&](MissionDocument& d) {
+         d.useItemSlots(4001);
+         d.items[4000].type_id = 77;
+         d.useEventSlots(901);
+         d.events[900].attrib = 5;
+         d.general.item_count = 2;
+         d.general.event_count = 0;
+       }},
+      {"a count set directly over items written directly",
+       [&](MissionDocument& d) {
+         for (int i = 0; i < 120; ++i) d.items[static_cast<std::size_t>(i)].id = i + 1;
+         d.general.item_count = 120;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    doc->reset(PageRole::Other);
+    c.use(*doc);
+    doc->reset(PageRole::Other);
+    EXPECT_TRUE(sameAsNew(*doc));
+  }
 }
 
 TEST_F(DocumentTest, ResetOfTheCurrentAndTheOtherPage) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -281,6 +283,32 @@ TEST(ItemCatalog, OriginLevelsMarkTheSubtypePresentSet) {
   EXPECT_EQ(catalog.subtypePresent(), kPresentMod);
   ASSERT_TRUE(loadText(catalog, crlf({"begin A", "attrib: MOD", "end", "begin B", "end"})));
   EXPECT_EQ(catalog.subtypePresent(), kPresentMod | kPresentBase); // B ends at level 0
+}
+
+// Loading again reuses the record block; nothing of the earlier catalog may
+// show through, not even from the record after the last definition, which a
+// file's trailing keys write into.
+TEST(ItemCatalog, ALoadAfterAnotherIsTheSameAsAFirstLoad) {
+  const std::string big = crlf({"begin Tank", "id 101001", "graphic tank", "hp 500 3",
+                                "attrib: EVIL BASE", "subtype tracked", "end", "begin Jeep",
+                                "id 101002", "graphic jeep", "end", "shadow left_over.tga",
+                                "max_attack_dist 900"});
+  const std::string three = crlf({"begin A", "end", "begin B", "end", "begin C", "end"});
+  const std::string small = crlf({"begin Man", "id 103001", "end"});
+  ItemCatalog reused;
+  ASSERT_TRUE(loadText(reused, big));
+  for (const std::string* next : {&three, &small, &big, &three}) {
+    ASSERT_TRUE(loadText(reused, *next));
+    ItemCatalog fresh;
+    ASSERT_TRUE(loadText(fresh, *next));
+    ASSERT_EQ(reused.count(), fresh.count());
+    EXPECT_EQ(reused.capacity(), fresh.capacity());
+    for (int i = 0; i < fresh.count(); ++i)
+      EXPECT_EQ(std::memcmp(reused.record(i), fresh.record(i), sizeof(CatalogRecord)), 0) << i;
+    EXPECT_EQ(reused.subtypes().count(), fresh.subtypes().count());
+    EXPECT_EQ(reused.subtypePresent(), fresh.subtypePresent());
+    EXPECT_EQ(reused.indexOfId(1001), fresh.indexOfId(1001));
+  }
 }
 
 TEST(ItemCatalog, MissingFileAndAllocationFailure) {

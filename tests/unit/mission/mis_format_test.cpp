@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -546,7 +547,7 @@ TEST_F(MisFormatTest, RulersAndMapTilesKeepTheirNamesAndTilesArePlacedAgain) {
   EXPECT_TRUE(contains(section(text, "begin item 1"), "  name \"MapTile\""));
   EXPECT_TRUE(contains(section(text, "begin item 1"), "  iai_name \"\""));
 
-  hooks.tileCapacity = 1; // the second tile is refused and dropped
+  hooks.tileCapacity = 1; // the second tile finds the table full and is dropped
   ASSERT_TRUE(read(text));
   ASSERT_EQ(doc->itemCount(), 2);
   EXPECT_TRUE(item(0).isRuler());
@@ -561,6 +562,89 @@ TEST_F(MisFormatTest, RulersAndMapTilesKeepTheirNamesAndTilesArePlacedAgain) {
   EXPECT_EQ(hooks.placed[0].code, 0xFF);
   EXPECT_EQ(hooks.placed[0].layer, 3);
   EXPECT_EQ(doc->items[2].type_id, 0); // the freed slot is clear
+}
+
+// Sections may fill slots far beyond the counts; a file that fails half-way
+// leaves them, and the next reset must still clear them.
+TEST_F(MisFormatTest, SlotsAHalfReadFileFilledAreClearedByTheNextReset) {
+  const std::string text = withCounts(1, 1, R"(
+begin item 4000
+  type_id 1000
+  id 9
+end item
+begin event 700
+  name "far"
+end event
+begin item 0
+  flavour 1
+end item
+)");
+  EXPECT_FALSE(read(text));
+  ASSERT_EQ(item(4000).type_id, kPerson); // what was read up to the error
+  doc->reset(PageRole::Other);
+  const Item empty{};
+  EXPECT_EQ(std::memcmp(&item(4000), &empty, sizeof empty), 0);
+  EXPECT_TRUE(textEmpty(doc->events[700].name));
+}
+
+// A map tile the page cannot place is still part of the mission: only a full
+// tile table drops one. The others stay unplaced (extra_val2 -1) and are
+// written back as they were read.
+TEST_F(MisFormatTest, MapTilesThePageCannotPlaceAreKept) {
+  const struct {
+    const char* what;
+    int typeId;
+    bool tileManager;
+    int capacity;
+    bool kept;
+  } cases[] = {
+      {"no tile manager (terrain without a tile set)", 7, false, 1 << 30, true},
+      {"picture 255, the last a record can name", 258, true, 1 << 30, true},
+      {"picture 256, beyond what a record can name", 259, true, 1 << 30, true},
+      {"picture 297", 300, true, 1 << 30, true},
+      {"a full tile table", 7, true, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string text = withCounts(2, 0, R"(
+begin item 0
+  type_id )" + std::to_string(c.typeId) + R"(
+  name "MapTile"
+  id 4
+  position 196608 131072 0
+  extra_val1 2
+  extra_val2 17
+  layer 1
+end item
+begin item 1
+  type_id 1000
+  id 5
+end item
+)");
+    hooks.hasTileManager = c.tileManager;
+    hooks.tileCapacity = c.capacity;
+    hooks.placed.clear();
+    hooks.nextHandle = 0;
+    ASSERT_TRUE(read(text)) << error.reason;
+    if (!c.kept) {
+      ASSERT_EQ(doc->itemCount(), 1);
+      EXPECT_EQ(item(0).type_id, kPerson);
+      continue;
+    }
+    ASSERT_EQ(doc->itemCount(), 2);
+    ASSERT_TRUE(item(0).isMapTile());
+    EXPECT_EQ(item(0).type_id, c.typeId);
+    const bool placed = c.tileManager && c.typeId - kFirstMapTileType < 256;
+    EXPECT_EQ(item(0).extra_val[1], placed ? 0 : -1);
+    EXPECT_EQ(hooks.placed.size(), placed ? 1u : 0u);
+
+    // Saved and read again, it is the same item.
+    const std::vector<std::string> written = section(write(), "begin item 0");
+    EXPECT_TRUE(contains(written, "  type_id " + std::to_string(c.typeId)));
+    EXPECT_TRUE(contains(written, "  position 196608 131072 0"));
+    EXPECT_TRUE(contains(written, "  layer 1"));
+    EXPECT_TRUE(contains(written, "  extra_val1 2"));
+  }
 }
 
 TEST_F(MisFormatTest, StepsAfterReadingFixIdsClassesAndHeights) {
@@ -940,9 +1024,14 @@ TEST_F(MisFileTest, SaveAndLoadThroughFiles) {
 
 TEST_F(MisFileTest, FailedLoads) {
   setText(doc->general.name, "Current work");
-  // A file that cannot be read leaves the document as it was.
+  setText(doc->general.path, "current.mis");
+  doc->addItem(kPerson, 0, 0, 0);
+  // A file that cannot be read leaves the document reset: what it held was
+  // given up for the open, and must not stay under its old name.
   EXPECT_FALSE(loadMission(*doc, "missing.mis", PageRole::Other));
-  EXPECT_EQ(textOf(doc->general.name), "Current work");
+  EXPECT_EQ(textOf(doc->general.name), "");
+  EXPECT_EQ(textOf(doc->general.path), "");
+  EXPECT_EQ(doc->itemCount(), 0);
   ASSERT_EQ(platform.messages.size(), 1u);
   EXPECT_EQ(platform.messages[0].text, "Error parsing MIS file");
   EXPECT_EQ(platform.messages[0].caption, "ERROR");
@@ -976,7 +1065,8 @@ TEST_F(MisFileTest, ReadOnlyFileIsReportedAndNeverReplaced) {
 }
 
 // A save that cannot complete leaves the old file byte for byte, reports the
-// failure and leaves no temporary file behind.
+// failure and leaves no temporary file behind; one that can only be written in
+// place is.
 TEST_F(MisFileTest, FailedSaveLeavesTheOldFile) {
   namespace fs = std::filesystem;
   enum class Fault { ReadOnlyDirectory, WriteFails };
@@ -1017,11 +1107,19 @@ TEST_F(MisFileTest, FailedSaveLeavesTheOldFile) {
       saved = saveMission(*doc, path, view);
       ::setrlimit(RLIMIT_FSIZE, &old);
     }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    if (fault == Fault::ReadOnlyDirectory) {
+      // No file can be made beside it, but the file itself may be written: it
+      // is written in place, as a plain save would.
+      EXPECT_TRUE(saved);
+      EXPECT_NE(test::readFile(path).find("  num_items 200\r\n"), std::string::npos);
+      EXPECT_TRUE(platform.messages.empty());
+      continue;
+    }
     EXPECT_FALSE(saved);
     EXPECT_EQ(test::readFile(path), before);
     ASSERT_EQ(platform.messages.size(), 1u);
     EXPECT_EQ(platform.messages[0].text, "Bad Strforge String (CANT_SAVE_MISSION)");
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
   }
 }
 

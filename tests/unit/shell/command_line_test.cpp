@@ -45,6 +45,9 @@ TEST(CommandLine, SecondPassFindsTheMission) {
       {"/showall /mission m02 extra", "m02.mis"},
       {"/d /mission __kav.bms", "__kav.mis"},
       {"/missionary", "ry.mis"}, // the 7 characters match, one separator is dropped
+      {"/mission", ".mis"},      // nothing named: ".mis" is tried and reported
+      {"/mission ", ".mis"},
+      {"/mission .bms", ".mis"},
       {"", nullptr},
   };
   for (const Case& c : cases) {

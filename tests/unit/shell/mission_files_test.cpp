@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "mission/mis_format.h"
+#include "platform/system.h"
 #include "shell/application.h"
 #include "shell/command_ids.h"
 #include "shell/dispatcher.h"
@@ -64,6 +68,15 @@ TEST_F(MissionFilesTest, CommandLineMissionThatCannotBeReadLeavesThePageEmpty) {
   start("kav.exe /mission nowhere");
   EXPECT_EQ(pathOf(0), "");
   EXPECT_EQ(app.page(0).document->itemCount(), 0);
+}
+
+// A bare /mission names nothing, yet the option is not passed over in silence:
+// ".mis" is tried and the reader says why it could not be read.
+TEST_F(MissionFilesTest, BareMissionOptionIsReportedByTheReader) {
+  ASSERT_TRUE(app.startup("kav.exe /mission", host));
+  EXPECT_EQ(pathOf(0), "");
+  const std::vector<std::string> texts = fake.messageTexts();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Error parsing MIS file"), texts.end());
 }
 
 TEST_F(MissionFilesTest, OpenReadsIntoTheCurrentPageAndRemembersIt) {
@@ -258,6 +271,37 @@ TEST_F(MissionFilesTest, SampleMissionOpensWithTheGamesCatalogsTerrainAndTiles) 
   EXPECT_TRUE(fake.messages.empty()) << fake.messageTexts().front();
 }
 
+// The user gives up the page's edits at the save prompt, then the file chosen
+// to open cannot be read: the edits must not survive under the old name, where
+// the next Save would write them over the file without asking.
+TEST_F(MissionFilesTest, EditsGivenUpForAFailedOpenAreNotSavedOverTheOldFile) {
+  writeMission(sandbox / "a.mis", "Alpha", 1);
+  start();
+  Dispatcher dispatcher(app);
+  fake.queueFile((sandbox / "a.mis").string());
+  dispatcher.dispatch(cmd::Open);
+  ASSERT_EQ(pathOf(0), (sandbox / "a.mis").string());
+  const std::string onDisk = test::readFile(sandbox / "a.mis");
+
+  app.document().addItem(1000, 0, 0, 0); // an edit
+  ASSERT_TRUE(app.currentPage().modified);
+  fake.queueAnswer(Answer::No); // the save prompt: give the edits up
+  fake.queueFile((sandbox / "unreadable.mis").string());
+  dispatcher.dispatch(cmd::Open);
+  EXPECT_EQ(pathOf(0), "");
+  EXPECT_EQ(app.document().itemCount(), 0);
+  EXPECT_EQ(host.title.find("a.mis"), std::string::npos);
+
+  // Save and Export has no name to write to: it asks (cancelled here).
+  const std::size_t prompts = fake.filePrompts.size();
+  fake.queueFile(std::nullopt);
+  dispatcher.dispatch(cmd::SaveAndExport);
+  ASSERT_EQ(fake.filePrompts.size(), prompts + 1);
+  EXPECT_TRUE(fake.filePrompts.back().save);
+  EXPECT_EQ(test::readFile(sandbox / "a.mis"), onDisk);
+  EXPECT_FALSE(fs::exists(sandbox / "a.bms"));
+}
+
 // Launching the game writes the page under the launch names (its tiles too)
 // and starts the first game program there is.
 TEST_F(MissionFilesTest, LaunchGameExportsUnderTheLaunchNamesAndStartsTheGame) {
@@ -286,7 +330,42 @@ TEST_F(MissionFilesTest, LaunchGameExportsUnderTheLaunchNamesAndStartsTheGame) {
   ASSERT_EQ(fake.programs.size(), 1u);
   EXPECT_EQ(fake.programs[0].args, (std::vector<std::string>{"/d", "/mission", "__kav.bms"}));
   EXPECT_FALSE(fake.programs[0].wait);
-  EXPECT_EQ(fs::path(fake.programs[0].program).filename(), "tideline");
+  // The program the search found, by its whole path (never a bare name).
+  EXPECT_EQ(fs::path(fake.programs[0].program), fs::canonical(sandbox / "tideline"));
+}
+
+// The game is started for real: the program in the game directory runs, not
+// one of the same name that PATH leads to.
+TEST_F(MissionFilesTest, LaunchGameStartsTheGameOfTheGameDirectory) {
+  // Message boxes and prompts stay scripted; programs are started.
+  class Spawning : public test::FakePlatform {
+   public:
+    bool startProgram(const platform::ProgramRequest& request) override {
+      FakePlatform::startProgram(request);
+      return platform::spawnProgram(request);
+    }
+  } spawning;
+  auto script = [](const fs::path& path, std::string_view who) {
+    test::writeFile(path, "#!/bin/sh\necho \"" + std::string(who) + " $*\" > started.txt\n");
+    fs::permissions(path, fs::perms::owner_all);
+  };
+  script(sandbox / "tideline", "game");
+  script(sandbox / "elsewhere" / "tideline", "impostor");
+  const char* oldPath = std::getenv("PATH");
+  const std::string savedPath = oldPath ? oldPath : "";
+  ::setenv("PATH", ((sandbox / "elsewhere").string() + ":" + savedPath).c_str(), 1);
+  start();
+  const bool started = app.launchGame();
+  ::setenv("PATH", savedPath.c_str(), 1);
+  ASSERT_TRUE(started);
+
+  // It runs on its own: wait a little for what it leaves.
+  std::string said;
+  for (int i = 0; i < 200 && said.find('\n') == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    if (fs::exists(sandbox / "started.txt")) said = test::readFile(sandbox / "started.txt");
+  }
+  EXPECT_EQ(said, "game /d /mission __kav.bms\n");
 }
 
 } // namespace

@@ -25,5 +25,57 @@ TEST(FormatChecked, RefusesFormatsThatDoNotMatchTheArguments) {
   EXPECT_FALSE(formatChecked("trailing %", {}));
 }
 
+// Integers print as C prints the argument's own type: unsigned conversions of a
+// negative int show 32 bits, and "h" and "hh" narrow to short and char.
+TEST(FormatChecked, IntegersKeepTheirOwnType) {
+  const struct {
+    const char* format;
+    FormatArg arg;
+    const char* expected;
+  } cases[] = {
+      {"%u", -1, "4294967295"},
+      {"%x", -1, "ffffffff"},
+      {"%X", -2, "FFFFFFFE"},
+      {"%o", -1, "37777777777"},
+      {"%lu", -1, "4294967295"}, // "l" does not widen an int
+      {"%d", 4294967295u, "-1"},
+      {"%u", 4294967295u, "4294967295"},
+      {"%hd", 70000, "4464"},
+      {"%hd", 40000, "-25536"},
+      {"%hu", -1, "65535"},
+      {"%hhd", 300, "44"},
+      {"%hhd", 200, "-56"},
+      {"%hhx", -1, "ff"},
+      {"%x", -1ll, "ffffffffffffffff"}, // a 64-bit argument stays 64 bits
+      {"%lld", -5ll, "-5"},
+      {"%d", -7, "-7"},
+      {"%c", 65 + 256, "A"},
+  };
+  for (const auto& c : cases) {
+    const FormatArg args[] = {c.arg};
+    EXPECT_EQ(formatChecked(c.format, args), c.expected) << c.format;
+  }
+}
+
+// Text tables are outside input: a width or precision nobody writes on purpose
+// would make the formatter ask for gigabytes or spin for seconds. Such a text
+// is refused like any other mismatched format.
+TEST(FormatChecked, RefusesHugeWidthsAndPrecisions) {
+  EXPECT_FALSE(formatChecked("%2147483000s", {"x"}));
+  EXPECT_FALSE(formatChecked("%.2000000000f", {1.5}));
+  EXPECT_FALSE(formatChecked("%2000020000G", {1.5}));
+  EXPECT_FALSE(formatChecked("%99999999999999999999d", {1}));
+  EXPECT_FALSE(formatChecked("%.301s", {"x"}));
+  EXPECT_FALSE(formatChecked("%0000000000000000000001d", {1}));
+  // The largest allowed still works, in full.
+  const auto wide = formatChecked("%300d", {7});
+  ASSERT_TRUE(wide);
+  EXPECT_EQ(wide->size(), 300u);
+  const auto precise = formatChecked("%300.300f", {1e308});
+  ASSERT_TRUE(precise);
+  EXPECT_EQ(precise->size(), 309u + 1 + 300);
+  EXPECT_EQ(formatChecked("%-5s|%05.1f", {"ab", 2.25}), "ab   |002.2");
+}
+
 } // namespace
 } // namespace kav::text

@@ -117,8 +117,9 @@ TEST_F(EditorTable, MissingTextsGiveTheFailureText) {
       {"Dialog Message", "", "Bad Strforge String ()"},
   };
   for (const Case& c : cases) EXPECT_EQ(displayText(c.section, c.key), c.expected) << c.key;
-  // find entry tells an empty text from a missing one.
-  EXPECT_STREQ(findEntry(editor.get(), "Dialog Message", "EMPTY"), "");
+  // find entry finds nothing for an empty text either.
+  EXPECT_EQ(findEntry(editor.get(), "Dialog Message", "EMPTY"), nullptr);
+  EXPECT_STREQ(findEntry(editor.get(), "Dialog Message", "EXIT"), "Exit");
   EXPECT_EQ(findEntry(editor.get(), "Dialog Message", "ONLY_HERE"), nullptr);
   EXPECT_EQ(findEntry(nullptr, "Dialog Message", "EXIT"), nullptr);
 }
@@ -264,9 +265,9 @@ STRWINCOND006 = "six, after the gap"
 [WPNames]
 STRWPNAME000 = "Alpha"
 )");
-  // An empty text still counts: these lookups use find entry directly.
-  EXPECT_EQ(numberedTexts(t.get(), kWinConditions),
-            (std::vector<std::string>{"zero", "one", "", "three", "four"}));
+  // These lookups use find entry directly, so an empty text ends the list
+  // like a missing key.
+  EXPECT_EQ(numberedTexts(t.get(), kWinConditions), (std::vector<std::string>{"zero", "one"}));
   EXPECT_EQ(numberedTexts(t.get(), kWaypointNames), std::vector<std::string>{"Alpha"});
   EXPECT_TRUE(numberedTexts(t.get(), kLoseConditions).empty());
   EXPECT_TRUE(numberedTexts(nullptr, kWinConditions).empty());

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "kavtool/tool.h"
@@ -147,6 +148,30 @@ TEST_F(EventsCommandsTest, AssetsWritesTheListingNextToTheMission) {
                                              "\r\n  TGA listing (1)\r\n"
                                              "    man.tga\r\n"
                                              "\r\n\r\n");
+}
+
+// A listing marked read-only is never replaced: the tool fails with the reason
+// and the file keeps what it held.
+TEST_F(EventsCommandsTest, ReadOnlyListingsAreNotReplaced) {
+  const struct {
+    std::vector<std::string> args;
+    std::string file;
+  } cases[] = {
+      {{"print-list", "groups", "in.mis", "-o", "groups.txt"}, "groups.txt"},
+      {{"print-events", "in.mis", "-o", "events.txt"}, "events.txt"},
+      {{"assets", "in.mis"}, "in.ifl"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const auto path = game / c.file;
+    test::writeFile(path, "kept");
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::group_read);
+    Result r = runTool(c.args);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("read-only"), std::string::npos) << r.err;
+    EXPECT_EQ(test::readFile(path), "kept");
+  }
 }
 
 } // namespace

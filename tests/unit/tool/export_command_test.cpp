@@ -90,5 +90,19 @@ TEST_F(ExportCommand, FailuresExitWithOne) {
   EXPECT_NE(r.err.find("no/such/folder/x.bms"), std::string::npos) << r.err;
 }
 
+// The editor warns and goes on when the tiles cannot be saved; the tool writes
+// the binary mission too, but says the run failed.
+TEST_F(ExportCommand, TilesThatCannotBeSavedFailTheRun) {
+  const fs::path til = box / "missions/sample_small.til";
+  test::writeFile(til, "old tiles");
+  fs::permissions(til, fs::perms::owner_read | fs::perms::group_read);
+  const Result r = exportSmall();
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("the map tiles were not saved"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("read-only"), std::string::npos) << r.err;
+  EXPECT_EQ(test::readFile(til), "old tiles");
+  EXPECT_TRUE(test::walkBms(test::readBytes(box / "missions/sample_small.bms")));
+}
+
 } // namespace
 } // namespace kav::tool

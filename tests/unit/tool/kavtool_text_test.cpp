@@ -36,7 +36,7 @@ TEST_F(KavtoolText, CompilesAndReadsBackOneText) {
       {"Dialog Message", "EXIT", 0, "Exit\n"},
       {"dialog message", "exit", 0, "Exit\n"},
       {"Dialog Message", "TWO_LINES", 0, "one\ntwo\n"},
-      {"Dialog Message", "EMPTY", 0, "\n"},
+      {"Dialog Message", "EMPTY", 1, ""}, // an empty text is no text
       {"Dialog Message", "INFO", 1, ""},
       {"No Section", "EXIT", 1, ""},
   };

@@ -25,9 +25,13 @@ class MissionCommandsTest : public ::testing::Test {
     mission::setText(doc->general.name, "Tool test");
     mission::setText(doc->general.terrain, "plains");
     mission::setText(doc->groups[4].description, "Squad");
-    for (int type : {9, 1}) // a map tile and a ruler
-      doc->items[static_cast<std::size_t>(doc->addItem(type, 0, 0, 0))].item_class =
-          mission::kClassUtility;
+    // A map tile, a ruler, and a map tile of a picture no tile record can name
+    // (it is kept unplaced: extra_val2 -1).
+    for (int type : {9, 1, 300}) {
+      mission::Item& item = doc->items[static_cast<std::size_t>(doc->addItem(type, 0, 0, 0))];
+      item.item_class = mission::kClassUtility;
+      if (type == 300) item.extra_val[1] = -1;
+    }
     for (int i = 0; i < 3; ++i) doc->addItem(777, i, i, 0);
     mission::Event e{};
     doc->appendEvent(e);
@@ -42,7 +46,9 @@ class MissionCommandsTest : public ::testing::Test {
 TEST_F(MissionCommandsTest, ResaveWritesTheSameMission) {
   Result r = runTool({"resave", "in.mis", "out.mis"});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(body(test::readFile(sandbox / "out.mis")), body(test::readFile(sandbox / "in.mis")));
+  const std::string resaved = test::readFile(sandbox / "out.mis");
+  EXPECT_EQ(body(resaved), body(test::readFile(sandbox / "in.mis")));
+  EXPECT_NE(resaved.find("  type_id 300\r\n"), std::string::npos);
   EXPECT_EQ(r.err, ""); // no message on the way
 }
 
@@ -52,8 +58,8 @@ TEST_F(MissionCommandsTest, InfoCountsTheMission) {
   const auto j = nlohmann::json::parse(r.out);
   EXPECT_EQ(j["name"], "Tool test");
   EXPECT_EQ(j["terrain"], "plains");
-  EXPECT_EQ(j["items"], 5);
-  EXPECT_EQ(j["item_classes"]["map_tile"], 1);
+  EXPECT_EQ(j["items"], 6);
+  EXPECT_EQ(j["item_classes"]["map_tile"], 2);
   EXPECT_EQ(j["item_classes"]["ruler"], 1);
   EXPECT_EQ(j["item_classes"]["unknown"], 3); // no catalog here
   EXPECT_EQ(j["events"], 1);
@@ -63,8 +69,8 @@ TEST_F(MissionCommandsTest, InfoCountsTheMission) {
   r = runTool({"info", "in.mis"});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.out.find("name: Tool test\n"), std::string::npos);
-  EXPECT_NE(r.out.find("items: 5\n"), std::string::npos);
-  EXPECT_NE(r.out.find("  map_tile: 1\n"), std::string::npos);
+  EXPECT_NE(r.out.find("items: 6\n"), std::string::npos);
+  EXPECT_NE(r.out.find("  map_tile: 2\n"), std::string::npos);
 }
 
 TEST_F(MissionCommandsTest, ErrorsAreReportedWithExitCodeOne) {

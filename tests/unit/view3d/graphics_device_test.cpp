@@ -22,15 +22,19 @@ TEST(HardwareLog, OneHeaderPerRunAndANewRunTruncates) {
   hardwareLog("second line\n");
   std::string log = test::readFile(box / "ghw.txt");
   EXPECT_EQ(count(log, "GHW.TXT - LOG FILE - "), 1);
-  EXPECT_NE(log.find("OS:        OS_Other\n"), std::string::npos);
+  EXPECT_NE(log.find("OS:        OS_Other\r\n"), std::string::npos);
   EXPECT_NE(log.find("CPU class: "), std::string::npos);
-  EXPECT_NE(log.find("first line\nsecond line\n"), std::string::npos);
+  EXPECT_NE(log.find("first line\r\nsecond line\r\n"), std::string::npos);
+  // Like every text file the editor writes: CR LF line ends only.
+  EXPECT_EQ(count(log, "\n"), count(log, "\r\n"));
+  EXPECT_EQ(count(log, "\r"), count(log, "\r\n"));
 
   resetHardwareLogForTests(); // a new run
   hardwareLog("<BREAK>");
   log = test::readFile(box / "ghw.txt");
   EXPECT_EQ(log.find("first line"), std::string::npos);
-  EXPECT_EQ(log.substr(log.size() - 65), std::string(64, '-') + "\n");
+  EXPECT_EQ(log.substr(log.size() - 66), std::string(64, '-') + "\r\n");
+  EXPECT_EQ(count(log, "\n"), count(log, "\r\n"));
 }
 
 TEST(GraphicsDevice, InitialisingTwiceFailsAndLogsOnce) {
@@ -41,7 +45,7 @@ TEST(GraphicsDevice, InitialisingTwiceFailsAndLogsOnce) {
   EXPECT_EQ(device.initialise(), 0);
   EXPECT_EQ(device.initialise(), -0x8000);
   std::string log = test::readFile(box / "ghw.txt");
-  EXPECT_EQ(count(log, "Error: GKit has already been initted\n"), 1);
+  EXPECT_EQ(count(log, "Error: GKit has already been initted\r\n"), 1);
   device.release();
   EXPECT_EQ(device.initialise(), 0);
 }
