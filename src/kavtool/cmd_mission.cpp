@@ -9,9 +9,12 @@
 #include <nlohmann/json.hpp>
 
 #include "gamedata/export_log.h"
+#include "gamedata/model_log.h"
+#include "gamedata/model_registry.h"
 #include "kavtool/commands.h"
 #include "kavtool/mission_session.h"
 #include "mission/bms_export.h"
+#include "mission/document_models.h"
 #include "mission/mis_format.h"
 #include "platform/paths.h"
 
@@ -162,6 +165,11 @@ int cmdExport(Context& ctx, std::span<const std::string> argv) {
   options.view = view;
   options.tiles = session.tiles().tiles();
   options.saveTileSet = [&] { session.tiles().writeTil(missionPath); };
+  // The statistics count the models of the game directory, as the editor does.
+  gamedata::ModelLog modelLog;
+  gamedata::ModelRegistry models(&modelLog);
+  mission::RegistryModelSource modelSource(models);
+  options.models = &modelSource;
   mission::BmsExportResult result;
   const std::string target = output ? *output : platform::setExtension(missionPath, "bms");
   const bool exported = mission::exportBinaryMission(d, target, options, &result);

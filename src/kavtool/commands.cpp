@@ -47,6 +47,12 @@ std::span<const Command> commands() {
       {"terrain-info", "TERRAIN [--json]",
        "print a terrain's definition, sector table, water level and maps-complete flag",
        cmdTerrainInfo},
+      // 3DI models and particle effects
+      {"model-info", "NAME [--json]",
+       "print a model's mesh kind, radius, levels, user points, collision model and bounding box",
+       cmdModelInfo},
+      {"effects", "[--json]", "list the particle-effect names of the game's *.ptl files",
+       cmdEffects},
   };
   return table;
 }

@@ -22,5 +22,8 @@ int cmdAssets(Context& ctx, std::span<const std::string> args);
 int cmdXca(Context& ctx, std::span<const std::string> args);
 int cmdHeight(Context& ctx, std::span<const std::string> args);
 int cmdTerrainInfo(Context& ctx, std::span<const std::string> args);
+// 3DI models and particle effects (cmd_model.cpp)
+int cmdModelInfo(Context& ctx, std::span<const std::string> args);
+int cmdEffects(Context& ctx, std::span<const std::string> args);
 
 } // namespace kav::tool

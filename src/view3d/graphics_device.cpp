@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include "gamedata/model.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
 #endif
@@ -145,6 +147,8 @@ int GraphicsDevice::initialise() {
   // exists; there are no adapter lines to describe.
   m_info = GraphicsInfo{};
   m_initialised = true;
+  // The model code reports its faults here too.
+  gamedata::setHardwareLogSink(&hardwareLog);
   hardwareLog("<BREAK>");
   return 0;
 }
