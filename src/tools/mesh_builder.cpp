@@ -173,8 +173,20 @@ void MeshBuilder::quad(Group& g, Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 inside) {
   if (length(n) < 1e-9f) n = cross(sub(c, a), sub(d, a));
   const Vec3 mid = mul(add(add(a, b), add(c, d)), 0.25f);
   if (dot(n, sub(mid, inside)) < 0) std::swap(b, d);
-  triangle(g, a, b, c);
-  triangle(g, a, c, d);
+  const bool first = length(cross(sub(b, a), sub(c, a))) >= 1e-9f;
+  const bool second = length(cross(sub(c, a), sub(d, a))) >= 1e-9f;
+  if (!first || !second) { // a corner collapsed (roof ends, pyramids): one triangle
+    if (first) triangle(g, a, b, c);
+    if (second) triangle(g, a, c, d);
+    return;
+  }
+  // A flat face shares its four corners between its two triangles.
+  const Vec3 normal = cross(sub(b, a), sub(c, a));
+  const std::uint16_t ia = vertex(g, a, normal, a.x / 4, a.z / 4);
+  const std::uint16_t ib = vertex(g, b, normal, b.x / 4, b.z / 4);
+  const std::uint16_t ic = vertex(g, c, normal, c.x / 4, c.z / 4);
+  const std::uint16_t id = vertex(g, d, normal, d.x / 4, d.z / 4);
+  g.indices.insert(g.indices.end(), {ia, ib, ic, ia, ic, id});
 }
 
 void MeshBuilder::hexahedron(const Vec3 (&k)[8], std::uint32_t colour) {

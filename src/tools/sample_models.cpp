@@ -369,6 +369,7 @@ void dirtBike(MeshBuilder& m) {
   m.push(T::translate(0, 0, -0.5f));
   m.userPoint("Ground", v(0, 0, 0));
   m.collisionBox(v(-0.4f, -1.05f, 0), v(0.4f, 1.05f, 1.2f));
+  m.cxlt(v(-0.6f, -0.2f, 0.6f)); // where the rider gets off
   wheel(m, v(0, 0.72f, 0.34f), 0.34f, 0.1f);
   wheel(m, v(0, -0.68f, 0.34f), 0.34f, 0.12f);
   const std::uint32_t paint = 0xFFE05A10;
