@@ -190,7 +190,8 @@ class ModelReader {
     if (count * recordSize > data.size() - 8) return false;
     records = data.subspan(8, static_cast<std::size_t>(count * recordSize));
     extra.word4 = readU32(data.data() + 4);
-    extra.trailing.assign(data.begin() + 8 + static_cast<std::ptrdiff_t>(records.size()), data.end());
+    extra.trailing.assign(data.begin() + 8 + static_cast<std::ptrdiff_t>(records.size()),
+                          data.end());
     return true;
   }
   template <class Rec>
@@ -292,13 +293,16 @@ ModelError ModelReader::readCollision(int cdta) {
                      static_cast<std::int16_t>(p[2] | p[3] << 8),
                      static_cast<std::int16_t>(p[4] | p[5] << 8)};
   }
-  if (cvrt) c.cvrtTrailing.assign(cvrt->begin() + static_cast<std::ptrdiff_t>(6 * vertexCount), cvrt->end());
+  if (cvrt)
+    c.cvrtTrailing.assign(cvrt->begin() + static_cast<std::ptrdiff_t>(6 * vertexCount),
+                          cvrt->end());
   c.faces.resize(static_cast<std::size_t>(faceCount));
   for (std::size_t f = 0; f < c.faces.size(); ++f)
-    std::memcpy(c.faces[f].raw.data(), cfac->data() + CollisionFace::kSize * f, CollisionFace::kSize);
+    std::memcpy(c.faces[f].raw.data(), cfac->data() + CollisionFace::kSize * f,
+                CollisionFace::kSize);
   if (cfac)
-    c.cfacTrailing.assign(cfac->begin() + static_cast<std::ptrdiff_t>(CollisionFace::kSize * faceCount),
-                          cfac->end());
+    c.cfacTrailing.assign(
+        cfac->begin() + static_cast<std::ptrdiff_t>(CollisionFace::kSize * faceCount), cfac->end());
   c.normals = takeData(cdta, chunkTag("CNRM"));
   c.planes = takeData(cdta, chunkTag("BPLN"));
   c.volumes = takeData(cdta, chunkTag("BVOL"));
@@ -336,7 +340,8 @@ ModelError ModelReader::readLevel(int rlod, Level& level) {
     level.vertHeader.assign(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(headerSize));
     const std::size_t bytes = static_cast<std::size_t>(count) * stride;
     if (bytes) std::memcpy(level.vertexData.data(), data.data() + headerSize, bytes);
-    level.vertTrailing.assign(data.begin() + static_cast<std::ptrdiff_t>(headerSize + bytes), data.end());
+    level.vertTrailing.assign(data.begin() + static_cast<std::ptrdiff_t>(headerSize + bytes),
+                              data.end());
   }
   if (const int i = take(rlod, chunkTag("INDX"), false); i >= 0) {
     std::span<const std::uint8_t> bytes;
@@ -346,8 +351,10 @@ ModelError ModelReader::readLevel(int rlod, Level& level) {
       level.indices[k] = static_cast<std::uint16_t>(bytes[2 * k] | bytes[2 * k + 1] << 8);
   }
   if (const int i = take(rlod, chunkTag("STRP"), false); i >= 0) {
-    const std::size_t size = m_model.skinned() ? PrimitiveGroup::kSkinnedSize : PrimitiveGroup::kSegmentedSize;
-    if (!records(m_file.node(i).data, size, level.groups, level.strpExtra)) return ModelError::Unknown;
+    const std::size_t size =
+        m_model.skinned() ? PrimitiveGroup::kSkinnedSize : PrimitiveGroup::kSegmentedSize;
+    if (!records(m_file.node(i).data, size, level.groups, level.strpExtra))
+      return ModelError::Unknown;
   }
   if (const int i = take(rlod, chunkTag("ROBJ"), false); i >= 0) {
     if (!records(m_file.node(i).data, SubObject::kSize, level.subObjects, level.robjExtra))
@@ -359,7 +366,8 @@ ModelError ModelReader::readLevel(int rlod, Level& level) {
   if (panm >= 0 && !m_file.node(panm).container) {
     std::vector<Animation> animations;
     TableExtra extra;
-    if (!records(m_file.node(panm).data, Animation::kSize, animations, extra)) return ModelError::Unknown;
+    if (!records(m_file.node(panm).data, Animation::kSize, animations, extra))
+      return ModelError::Unknown;
     bool moving = false;
     for (const Animation& a : animations) moving = moving || a.kind() != 0;
     if (moving) {
@@ -376,6 +384,11 @@ ModelError finishLevel(Model& m, Level& level) {
   if (level.vertexData.size() != static_cast<std::size_t>(level.vertexCount) * level.stride)
     return ModelError::Unknown;
   const std::size_t indexTotal = level.indices.size();
+  // Groups normally share out the index array between them. A file whose
+  // groups go over the same indices again and again would make every walk of
+  // the level (checking it here, drawing it) take as long as it likes.
+  std::uint64_t drawn = 0;
+  const std::uint64_t drawLimit = kMaxIndexReuse * static_cast<std::uint64_t>(indexTotal) + 65536;
   for (PrimitiveGroup& g : level.groups) {
     g.type = g.strip() ? PrimitiveType::TriangleStrip : PrimitiveType::TriangleList;
     if (m.skinned()) {
@@ -386,7 +399,10 @@ ModelError finishLevel(Model& m, Level& level) {
       const std::uint32_t t = g.storedTriangleCount();
       g.indexCount = g.type == PrimitiveType::TriangleList ? 3 * t : (t ? t + 2 : 0);
     }
-    if (static_cast<std::uint64_t>(g.firstIndex()) + g.indexCount > indexTotal) return ModelError::Unknown;
+    if (static_cast<std::uint64_t>(g.firstIndex()) + g.indexCount > indexTotal)
+      return ModelError::Unknown;
+    drawn += g.indexCount;
+    if (drawn > drawLimit) return ModelError::Unknown;
     const std::uint64_t base = g.baseVertex();
     const std::uint16_t* idx = level.indices.data() + g.firstIndex();
     for (std::uint32_t k = 0; k < g.indexCount; ++k)
@@ -442,7 +458,9 @@ ModelError finishModel(Model& m) {
 
   for (Material& mat : m.materials) {
     const auto slot = resolveReference(m, mat.textureReference());
-    mat.texture = slot && *slot < static_cast<std::uint32_t>(Material::kTextureSlots) ? static_cast<int>(*slot) : -1;
+    mat.texture = slot && *slot < static_cast<std::uint32_t>(Material::kTextureSlots)
+                      ? static_cast<int>(*slot)
+                      : -1;
   }
   if (m.collision) {
     for (const CollisionFace& f : m.collision->faces)
@@ -459,7 +477,8 @@ ModelError finishModel(Model& m) {
     m.vertexTotal += level.vertexCount;
     m.primitiveTotal += level.triangleCount();
     for (const PrimitiveGroup& g : level.groups)
-      if (g.material >= 0 && m.materials[static_cast<std::size_t>(g.material)].blended()) m.blendedPass = true;
+      if (g.material >= 0 && m.materials[static_cast<std::size_t>(g.material)].blended())
+        m.blendedPass = true;
     for (std::uint32_t v = 0; v < level.vertexCount; ++v) {
       const Vec3 p = level.position(v); // right, up, forward
       grow(m.bounds, {p.x, p.z, p.y});

@@ -34,6 +34,9 @@ inline constexpr std::uint16_t k3diVersion = 0x103; // the lowest version read
 inline constexpr int kMaxModelLevels = 4;
 inline constexpr std::size_t kMaxModelNameLength = 255;
 inline constexpr const char* kModelPoolOwner = "3DI Model";
+// The groups of a level may draw at most this many times its indices (plus
+// 65,536): more is a damaged file, not a model.
+inline constexpr std::uint64_t kMaxIndexReuse = 16;
 
 enum class MeshKind : std::uint32_t { Segmented = 1, Skinned = 2 };
 // Primitive types as the drawing code knows them.
@@ -124,7 +127,9 @@ struct Material { // MTRL record, 584 bytes
   std::uint32_t flags() const { return record::u32(raw, 0); }
   std::uint32_t textureReference() const { return record::u32(raw, 4); }
   // Diffuse colour, red, green, blue, alpha in 0..1.
-  float diffuse(int channel) const { return record::f32(raw, 8 + 4 * static_cast<std::size_t>(channel)); }
+  float diffuse(int channel) const {
+    return record::f32(raw, 8 + 4 * static_cast<std::size_t>(channel));
+  }
   std::string_view name() const { return record::text(raw, 80, kNameSize); }
   std::string_view textureName(int slot) const {
     return record::text(raw, 144 + kNameSize * static_cast<std::size_t>(slot), kNameSize);
@@ -146,7 +151,7 @@ struct PrimitiveGroup { // STRP record: 48 bytes segmented, 68 skinned
 
   std::uint32_t materialReference() const { return record::u32(raw, 0); }
   std::uint32_t firstIndex() const { return record::u32(raw, 4); }
-  std::uint16_t storedIndexCount() const { return record::u16(raw, 8); }    // skinned
+  std::uint16_t storedIndexCount() const { return record::u16(raw, 8); }     // skinned
   std::uint16_t storedTriangleCount() const { return record::u16(raw, 10); } // segmented
   bool strip() const { return record::u32(raw, 12) != 0; }
   std::uint32_t baseVertex() const { return record::u32(raw, 16); }
@@ -176,13 +181,17 @@ struct SubObject { // ROBJ record, 52 bytes: a part of the level
 
   std::uint32_t firstRangeGroups() const { return record::u32(raw, 0); }
   std::uint32_t secondRangeGroups() const { return record::u32(raw, 4); }
-  std::uint32_t placement(int i) const { return record::u32(raw, 8 + 4 * static_cast<std::size_t>(i)); }
+  std::uint32_t placement(int i) const {
+    return record::u32(raw, 8 + 4 * static_cast<std::size_t>(i));
+  }
   float storedParameter() const { return record::f32(raw, 48); }
   void setRanges(std::uint32_t first, std::uint32_t second) {
     record::putU32(raw, 0, first);
     record::putU32(raw, 4, second);
   }
-  void setPlacement(int i, std::uint32_t v) { record::putU32(raw, 8 + 4 * static_cast<std::size_t>(i), v); }
+  void setPlacement(int i, std::uint32_t v) {
+    record::putU32(raw, 8 + 4 * static_cast<std::size_t>(i), v);
+  }
   void setParameter(float v) { record::putF32(raw, 48, v); }
 
   // Worked out by finishModel(): the part's groups are
@@ -265,7 +274,9 @@ struct CollisionFace { // CFAC record, 12 bytes: three vertex numbers, then kept
   static constexpr std::size_t kSize = 12;
   std::array<std::uint8_t, kSize> raw{};
   std::uint16_t vertex(int i) const { return record::u16(raw, 2 * static_cast<std::size_t>(i)); }
-  void setVertex(int i, std::uint16_t v) { record::putU16(raw, 2 * static_cast<std::size_t>(i), v); }
+  void setVertex(int i, std::uint16_t v) {
+    record::putU16(raw, 2 * static_cast<std::size_t>(i), v);
+  }
   bool degenerate() const {
     return vertex(0) == vertex(1) || vertex(1) == vertex(2) || vertex(0) == vertex(2);
   }
@@ -317,15 +328,15 @@ struct Model {
   TableExtra xrefExtra;
   std::optional<CollisionModel> collision;
   std::array<Level, kMaxModelLevels> levels;
-  bool hasRenderData = false; // an RDTA chunk
+  bool hasRenderData = false;                          // an RDTA chunk
   std::vector<std::vector<std::uint8_t>> renderExtras; // RDTA's other chunks, whole
   std::vector<std::vector<std::uint8_t>> extras;       // other top-level chunks, whole
 
   // Worked out by finishModel():
   MeshKind mesh = MeshKind::Segmented;
-  int levelCount = 0;        // the header's count, at most 4
-  std::int32_t radius = 0;   // 16.16 metres
-  bool blendedPass = false;  // skinned, or a group's material is blended
+  int levelCount = 0;       // the header's count, at most 4
+  std::int32_t radius = 0;  // 16.16 metres
+  bool blendedPass = false; // skinned, or a group's material is blended
   std::uint64_t vertexTotal = 0;
   std::uint64_t primitiveTotal = 0;
   Bounds bounds;
@@ -380,13 +391,13 @@ void setHardwareLogSink(DiagnosticSink sink);
 // (base vertex added). A list takes three indices per triangle; a strip takes
 // every window of three, with the winding of odd windows turned so that all
 // face one way, and skips windows with two equal indices.
-template <class Fn>
-void forEachTriangle(const Level& level, const PrimitiveGroup& group, Fn&& fn) {
+template <class Fn> void forEachTriangle(const Level& level, const PrimitiveGroup& group, Fn&& fn) {
   const std::uint16_t* idx = level.indices.data() + group.firstIndex();
   const std::uint32_t base = group.baseVertex();
   const std::uint32_t n = group.indexCount;
   if (group.type == PrimitiveType::TriangleList) {
-    for (std::uint32_t k = 0; k + 2 < n; k += 3) fn(base + idx[k], base + idx[k + 1], base + idx[k + 2]);
+    for (std::uint32_t k = 0; k + 2 < n; k += 3)
+      fn(base + idx[k], base + idx[k + 1], base + idx[k + 2]);
     return;
   }
   for (std::uint32_t k = 0; k + 2 < n; ++k) {
@@ -401,10 +412,9 @@ void forEachTriangle(const Level& level, const PrimitiveGroup& group, Fn&& fn) {
 
 // The groups a level draws: for each part (of a skinned model only the first)
 // its two ranges of groups, in order. fn(const PrimitiveGroup&).
-template <class Fn>
-void forEachDrawnGroup(const Model& model, const Level& level, Fn&& fn) {
-  const std::size_t parts = model.skinned() ? std::min<std::size_t>(1, level.subObjects.size())
-                                            : level.subObjects.size();
+template <class Fn> void forEachDrawnGroup(const Model& model, const Level& level, Fn&& fn) {
+  const std::size_t parts =
+      model.skinned() ? std::min<std::size_t>(1, level.subObjects.size()) : level.subObjects.size();
   for (std::size_t p = 0; p < parts; ++p) {
     const SubObject& part = level.subObjects[p];
     for (std::uint32_t g = 0; g < part.groupCount(); ++g) fn(level.groups[part.firstGroup + g]);
@@ -412,8 +422,7 @@ void forEachDrawnGroup(const Model& model, const Level& level, Fn&& fn) {
 }
 
 // Every triangle the level draws: fn(a, b, c) as forEachTriangle.
-template <class Fn>
-void forEachDrawnTriangle(const Model& model, int levelIndex, Fn&& fn) {
+template <class Fn> void forEachDrawnTriangle(const Model& model, int levelIndex, Fn&& fn) {
   if (levelIndex < 0 || levelIndex >= kMaxModelLevels) return;
   const Level& level = model.levels[static_cast<std::size_t>(levelIndex)];
   forEachDrawnGroup(model, level, [&](const PrimitiveGroup& g) { forEachTriangle(level, g, fn); });
@@ -421,8 +430,7 @@ void forEachDrawnTriangle(const Model& model, int levelIndex, Fn&& fn) {
 
 // The collision model's faces that are triangles (faces with two equal vertex
 // numbers are skipped): fn(a, b, c) with vertex numbers into `vertices`.
-template <class Fn>
-void forEachCollisionTriangle(const CollisionModel& collision, Fn&& fn) {
+template <class Fn> void forEachCollisionTriangle(const CollisionModel& collision, Fn&& fn) {
   for (const CollisionFace& f : collision.faces)
     if (!f.degenerate()) fn(f.vertex(0), f.vertex(1), f.vertex(2));
 }

@@ -28,7 +28,8 @@ std::string modelRegistryName(std::string_view name) {
 ModelError loadModelFile(std::string_view registryName, Model& model, ModelLog& log) {
   log.log("Loading '" + std::string(registryName) + "'\n");
   ModelError error = ModelError::None;
-  if (registryName.empty() || registryName.size() > kMaxModelNameLength || !fileExists(registryName)) {
+  if (registryName.empty() || registryName.size() > kMaxModelNameLength ||
+      !fileExists(registryName)) {
     error = ModelError::FileDoesNotExist;
   } else if (auto bytes = loadFile(registryName); !bytes) {
     error = ModelError::FileNotFound;
@@ -101,7 +102,8 @@ void ModelRegistry::clear() {
 std::vector<std::string> ModelRegistry::names() const {
   std::vector<std::pair<std::int32_t, const std::string*>> order;
   for (const auto& [key, entry] : m_byName) order.emplace_back(entry.handle, &entry.model->name);
-  std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::sort(order.begin(), order.end(),
+            [](const auto& a, const auto& b) { return a.first > b.first; });
   std::vector<std::string> out;
   out.reserve(order.size());
   for (const auto& [handle, name] : order) out.push_back(*name);

@@ -24,7 +24,8 @@ Bytes table(const std::vector<Rec>& records, std::size_t recordSize, const Table
   out.reserve(8 + records.size() * recordSize + extra.trailing.size());
   appendU32(out, static_cast<std::uint32_t>(records.size()));
   appendU32(out, extra.word4);
-  for (const Rec& r : records) out.insert(out.end(), r.raw.begin(), r.raw.begin() + static_cast<std::ptrdiff_t>(recordSize));
+  for (const Rec& r : records)
+    out.insert(out.end(), r.raw.begin(), r.raw.begin() + static_cast<std::ptrdiff_t>(recordSize));
   append(out, extra.trailing);
   return out;
 }
@@ -89,9 +90,10 @@ void writeLevel(ChunkWriter& w, const Model& model, const Level& level) {
   append(indx, level.indxExtra.trailing);
   w.data(chunkTag("INDX"), indx);
 
-  const std::size_t groupSize = model.header.meshType() == static_cast<std::uint32_t>(MeshKind::Skinned)
-                                    ? PrimitiveGroup::kSkinnedSize
-                                    : PrimitiveGroup::kSegmentedSize;
+  const std::size_t groupSize =
+      model.header.meshType() == static_cast<std::uint32_t>(MeshKind::Skinned)
+          ? PrimitiveGroup::kSkinnedSize
+          : PrimitiveGroup::kSegmentedSize;
   w.data(chunkTag("STRP"), table(level.groups, groupSize, level.strpExtra));
   w.data(chunkTag("ROBJ"), table(level.subObjects, SubObject::kSize, level.robjExtra));
   if (!level.animations.empty())

@@ -14,8 +14,7 @@
 
 namespace kav::gamedata {
 
-template <class T>
-class PoolArray {
+template <class T> class PoolArray {
   static_assert(std::is_trivially_copyable_v<T>);
 
  public:

@@ -78,7 +78,8 @@ int releaseDocumentModels(const MissionDocument& document, ItemCatalog& catalog,
   // offered for release.
   std::unordered_set<std::string> seen;
   for (const MissionDocument* other : keep)
-    if (other && other != &document) forEachNeededModel(*other, catalog, seen, [](std::string_view) {});
+    if (other && other != &document)
+      forEachNeededModel(*other, catalog, seen, [](std::string_view) {});
   int released = 0;
   forEachNeededModel(document, catalog, seen, [&](std::string_view name) {
     if (registry.release(name)) ++released;

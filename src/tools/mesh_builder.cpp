@@ -17,22 +17,36 @@ using gamedata::record::putU32;
 
 constexpr float kDegree = std::numbers::pi_v<float> / 180.0f;
 
-Vec3 add(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec3 sub(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec3 mul(Vec3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-float dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vec3 add(Vec3 a, Vec3 b) {
+  return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+Vec3 sub(Vec3 a, Vec3 b) {
+  return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+Vec3 mul(Vec3 a, float s) {
+  return {a.x * s, a.y * s, a.z * s};
+}
+float dot(Vec3 a, Vec3 b) {
+  return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 Vec3 cross(Vec3 a, Vec3 b) {
   return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-float length(Vec3 a) { return std::sqrt(dot(a, a)); }
+float length(Vec3 a) {
+  return std::sqrt(dot(a, a));
+}
 Vec3 normalise(Vec3 a) {
   const float l = length(a);
   return l > 1e-12f ? mul(a, 1.0f / l) : Vec3{0, 0, 1};
 }
 // Map frame (x right, y forward, z up) to the model's frame (right, up, forward).
-Vec3 toModel(Vec3 p) { return {p.x, p.z, p.y}; }
+Vec3 toModel(Vec3 p) {
+  return {p.x, p.z, p.y};
+}
 
-std::uint32_t alphaOf(std::uint32_t c) { return c >> 24; }
+std::uint32_t alphaOf(std::uint32_t c) {
+  return c >> 24;
+}
 
 } // namespace
 
@@ -228,8 +242,8 @@ void MeshBuilder::gableRoof(Vec3 a, Vec3 b, float height, float overhang, std::u
 
 void MeshBuilder::pyramid(Vec3 a, Vec3 b, float height, std::uint32_t colour) {
   const Vec3 apex{(a.x + b.x) / 2, (a.y + b.y) / 2, a.z + height};
-  const Vec3 k[8] = {{a.x, a.y, a.z}, {b.x, a.y, a.z}, {b.x, b.y, a.z}, {a.x, b.y, a.z},
-                     apex, apex, apex, apex};
+  const Vec3 k[8] = {
+      {a.x, a.y, a.z}, {b.x, a.y, a.z}, {b.x, b.y, a.z}, {a.x, b.y, a.z}, apex, apex, apex, apex};
   hexahedron(k, colour);
 }
 
@@ -262,9 +276,9 @@ void MeshBuilder::cylinder(Vec3 base, float radius, float height, int n, std::ui
   for (int k = 0; k <= n; ++k) {
     const float t = sweep * kDegree * static_cast<float>(k) / static_cast<float>(n);
     const Vec3 normal{std::cos(t), std::sin(t), slope};
-    side.indices.push_back(apex ? apexIndex
-                                : vertex(side, ring(k, topRadius, height), normal,
-                                         static_cast<float>(k) / n, 1));
+    side.indices.push_back(
+        apex ? apexIndex
+             : vertex(side, ring(k, topRadius, height), normal, static_cast<float>(k) / n, 1));
     side.indices.push_back(vertex(side, ring(k, radius, 0), normal, static_cast<float>(k) / n, 0));
   }
   if (!caps) return;
@@ -297,10 +311,14 @@ void MeshBuilder::sphere(Vec3 centre, Vec3 r, int slices, int stacks, std::uint3
   stacks = std::max(stacks, 2);
   Group& g = group(shade(colour), true);
   auto at = [&](int stack, int slice) {
-    const float phi = std::numbers::pi_v<float> * static_cast<float>(stack) / static_cast<float>(stacks);
-    const float theta = 2 * std::numbers::pi_v<float> * static_cast<float>(slice) / static_cast<float>(slices);
-    const Vec3 unit{std::sin(phi) * std::cos(theta), std::sin(phi) * std::sin(theta), std::cos(phi)};
-    return std::pair{Vec3{centre.x + r.x * unit.x, centre.y + r.y * unit.y, centre.z + r.z * unit.z}, unit};
+    const float phi =
+        std::numbers::pi_v<float> * static_cast<float>(stack) / static_cast<float>(stacks);
+    const float theta =
+        2 * std::numbers::pi_v<float> * static_cast<float>(slice) / static_cast<float>(slices);
+    const Vec3 unit{std::sin(phi) * std::cos(theta), std::sin(phi) * std::sin(theta),
+                    std::cos(phi)};
+    return std::pair{
+        Vec3{centre.x + r.x * unit.x, centre.y + r.y * unit.y, centre.z + r.z * unit.z}, unit};
   };
   // One vertex per pole; the rings in between.
   std::vector<std::vector<std::uint16_t>> rings(static_cast<std::size_t>(stacks) + 1);
@@ -322,8 +340,10 @@ void MeshBuilder::sphere(Vec3 centre, Vec3 r, int slices, int stacks, std::uint3
       g.indices.push_back(upper[0]);
     }
     for (int k = 0; k <= slices; ++k) {
-      g.indices.push_back(upper[std::min<std::size_t>(static_cast<std::size_t>(k), upper.size() - 1)]);
-      g.indices.push_back(lower[std::min<std::size_t>(static_cast<std::size_t>(k), lower.size() - 1)]);
+      g.indices.push_back(
+          upper[std::min<std::size_t>(static_cast<std::size_t>(k), upper.size() - 1)]);
+      g.indices.push_back(
+          lower[std::min<std::size_t>(static_cast<std::size_t>(k), lower.size() - 1)]);
     }
   }
 }
@@ -458,12 +478,14 @@ bool fillLevel(gamedata::Model& model, gamedata::Level& level, const MeshBuilder
     for (const MeshBuilder::Group* g : order) {
       gamedata::PrimitiveGroup rec;
       const int material = materials.of(g->colour);
-      rec.setMaterialReference(material == teamMaterial ? gamedata::indirectReference(kTeamMaterialEntry)
-                                                        : static_cast<std::uint32_t>(material));
+      rec.setMaterialReference(material == teamMaterial
+                                   ? gamedata::indirectReference(kTeamMaterialEntry)
+                                   : static_cast<std::uint32_t>(material));
       rec.setFirstIndex(static_cast<std::uint32_t>(nextIndex));
       const auto n = static_cast<std::uint16_t>(g->indices.size());
       rec.setStoredIndexCount(n);
-      rec.setStoredTriangleCount(static_cast<std::uint16_t>(g->strip ? (n >= 2 ? n - 2 : 0) : n / 3));
+      rec.setStoredTriangleCount(
+          static_cast<std::uint16_t>(g->strip ? (n >= 2 ? n - 2 : 0) : n / 3));
       rec.setStrip(g->strip);
       rec.setBaseVertex(nextVertex);
       putU32(rec.raw, 20, static_cast<std::uint32_t>(g->vertices.size()));
@@ -486,7 +508,8 @@ bool fillLevel(gamedata::Model& model, gamedata::Level& level, const MeshBuilder
         rec.setBoxCorner(0, glo);
         rec.setBoxCorner(1, ghi);
       }
-      for (std::size_t k = 0; k < g->indices.size(); ++k) level.indices[nextIndex + k] = g->indices[k];
+      for (std::size_t k = 0; k < g->indices.size(); ++k)
+        level.indices[nextIndex + k] = g->indices[k];
       nextIndex += g->indices.size();
       nextVertex += static_cast<std::uint32_t>(g->vertices.size());
       lo = {std::min(lo.x, glo.x), std::min(lo.y, glo.y), std::min(lo.z, glo.z)};
@@ -543,16 +566,18 @@ gamedata::CollisionModel collisionOf(const MeshBuilder& mb) {
     for (int i = 0; i < 8; ++i) {
       corner[i] = {i & 1 ? b.x : a.x, i & 2 ? b.y : a.y, i & 4 ? b.z : a.z};
       // Stored as (a, b, c) with the point (-b, a, c) / 256.
-      c.vertices.push_back({collisionValue(corner[i].y), collisionValue(-corner[i].x),
-                            collisionValue(corner[i].z)});
+      c.vertices.push_back(
+          {collisionValue(corner[i].y), collisionValue(-corner[i].x), collisionValue(corner[i].z)});
     }
     const Vec3 centre = mul(add(a, b), 0.5f);
     for (const auto& f : kFaces) {
       for (int t = 0; t < 2; ++t) {
         int v[3] = {f[0], f[1 + t], f[2 + t]};
-        const Vec3 n = normalise(cross(sub(corner[v[1]], corner[v[0]]), sub(corner[v[2]], corner[v[0]])));
+        const Vec3 n =
+            normalise(cross(sub(corner[v[1]], corner[v[0]]), sub(corner[v[2]], corner[v[0]])));
         gamedata::CollisionFace face;
-        for (int k = 0; k < 3; ++k) face.setVertex(k, static_cast<std::uint16_t>(firstVertex + v[k]));
+        for (int k = 0; k < 3; ++k)
+          face.setVertex(k, static_cast<std::uint16_t>(firstVertex + v[k]));
         putU16(face.raw, 6, static_cast<std::uint16_t>(c.faces.size()));
         putU32(face.raw, 8, 1); // solid
         c.faces.push_back(face);
@@ -599,10 +624,10 @@ std::optional<gamedata::Model> buildModel(const std::string& name, const ModelRe
   model.name = gamedata::modelRegistryName(name);
   const int levels = std::clamp(recipe.levels, 1, 3);
   // What a wreck looks like: it sags and leans a little; burnt out, it is flat.
-  const Transform huskPose =
-      recipe.husk == 0 ? Transform{}
-      : recipe.husk == 1 ? Transform::rotateY(4) * Transform::rotateX(-2)
-                         : Transform::rotateY(-6) * Transform::scale(1, 1, 0.6f);
+  const Transform huskPose = recipe.husk == 0 ? Transform{}
+                             : recipe.husk == 1
+                                 ? Transform::rotateY(4) * Transform::rotateX(-2)
+                                 : Transform::rotateY(-6) * Transform::scale(1, 1, 0.6f);
 
   std::vector<MeshBuilder> built;
   for (int level = 0; level < levels; ++level) {
@@ -626,8 +651,8 @@ std::optional<gamedata::Model> buildModel(const std::string& name, const ModelRe
   }
 
   for (int level = 0; level < levels; ++level)
-    if (!fillLevel(model, model.levels[static_cast<std::size_t>(level)], built[static_cast<std::size_t>(level)],
-                   recipe, materials, teamMaterial, error))
+    if (!fillLevel(model, model.levels[static_cast<std::size_t>(level)],
+                   built[static_cast<std::size_t>(level)], recipe, materials, teamMaterial, error))
       return std::nullopt;
   for (std::size_t i = 0; i < materials.colours.size(); ++i) {
     const std::uint32_t colour = materials.colours[i];
@@ -636,7 +661,8 @@ std::optional<gamedata::Model> buildModel(const std::string& name, const ModelRe
                 b = (colour & 0xFF) / 255.0f, a = (colour >> 24) / 255.0f;
     m.setFlags(a < 1.0f ? gamedata::Material::kBlended : 0);
     m.setDiffuse(r, g, b, a);
-    for (int k = 0; k < 3; ++k) putF32(m.raw, 24 + 4 * static_cast<std::size_t>(k), 0.4f * (k == 0 ? r : k == 1 ? g : b));
+    for (int k = 0; k < 3; ++k)
+      putF32(m.raw, 24 + 4 * static_cast<std::size_t>(k), 0.4f * (k == 0 ? r : k == 1 ? g : b));
     putF32(m.raw, 36, 1.0f);
     putF32(m.raw, 72, 8.0f); // specular power
     char label[16];
@@ -659,8 +685,8 @@ std::optional<gamedata::Model> buildModel(const std::string& name, const ModelRe
     radius = std::max(radius, length(p));
   }
   model.header.setName(std::string_view(name).substr(0, gamedata::ModelHeader::kNameSize - 1));
-  model.header.setMeshType(static_cast<std::uint32_t>(recipe.skinned ? gamedata::MeshKind::Skinned
-                                                                     : gamedata::MeshKind::Segmented));
+  model.header.setMeshType(static_cast<std::uint32_t>(
+      recipe.skinned ? gamedata::MeshKind::Skinned : gamedata::MeshKind::Segmented));
   model.header.setLevelCount(static_cast<std::uint32_t>(levels));
   model.header.setRadius(gamedata::toFixed(radius));
 
@@ -692,7 +718,8 @@ std::optional<gamedata::Model> buildModel(const std::string& name, const ModelRe
   if (recipe.occluder) {
     // The occluder sits inside the walls: the model's box, shrunk.
     const gamedata::Bounds& b = model.bounds;
-    model.occluders = floats({b.min.x * 0.9f, b.min.y * 0.9f, 0, b.max.x * 0.9f, b.max.y * 0.9f, b.max.z * 0.8f});
+    model.occluders =
+        floats({b.min.x * 0.9f, b.min.y * 0.9f, 0, b.max.x * 0.9f, b.max.y * 0.9f, b.max.z * 0.8f});
   }
   return model;
 }

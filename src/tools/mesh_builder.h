@@ -139,14 +139,14 @@ class MeshBuilder {
 // What a model is made of: its recipe and how it is stored.
 struct ModelRecipe {
   std::function<void(MeshBuilder&)> build;
-  int levels = 1;                  // 1..3 levels of detail
-  bool skinned = false;            // people
-  std::uint32_t vertexFlags = 0;   // kVertexExtended / kVertexTangents
-  int husk = 0;                    // 0 intact, 1 destroyed, 2 burnt out
-  std::string info;                // the INFO text
-  bool controls = false;           // CTRL and MTRX chunks (vehicles with moving parts)
-  bool lights = false;             // LGHT chunk
-  bool occluder = false;           // OCCL chunk (buildings)
+  int levels = 1;                // 1..3 levels of detail
+  bool skinned = false;          // people
+  std::uint32_t vertexFlags = 0; // kVertexExtended / kVertexTangents
+  int husk = 0;                  // 0 intact, 1 destroyed, 2 burnt out
+  std::string info;              // the INFO text
+  bool controls = false;         // CTRL and MTRX chunks (vehicles with moving parts)
+  bool lights = false;           // LGHT chunk
+  bool occluder = false;         // OCCL chunk (buildings)
 };
 
 // Builds the model `name` (its GHDR name is the name cut to 15 characters).

@@ -127,7 +127,8 @@ void humvee(MeshBuilder& m, bool tow) {
   m.wedge(v(-1.0f, 0.6f, 1.15f), v(1.0f, 2.3f, 1.35f), 0.3f, 0, kDesert);
   m.wedge(v(-1.0f, -1.5f, 1.15f), v(1.0f, 0.6f, 1.9f), 0.25f, 0.05f, kDesert);
   if (m.level() < 2) {
-    m.panel(v(-0.9f, 0.63f, 1.22f), v(0.9f, 0.63f, 1.22f), v(0.9f, 0.37f, 1.84f), v(-0.9f, 0.37f, 1.84f), kGlass);
+    m.panel(v(-0.9f, 0.63f, 1.22f), v(0.9f, 0.63f, 1.22f), v(0.9f, 0.37f, 1.84f),
+            v(-0.9f, 0.37f, 1.84f), kGlass);
     windowX(m, 1.0f, -0.3f, 1.25f, 1.2f, 0.5f, true, kGlass);
     windowX(m, -1.0f, -0.3f, 1.25f, 1.2f, 0.5f, false, kGlass);
   }
@@ -161,15 +162,18 @@ void tank(MeshBuilder& m, float hullLength, float hullWidth, float barrelLength,
   // Tracks and hull.
   for (float s : {-1.0f, 1.0f}) {
     const float inner = s * (hw - 0.62f), outer = s * hw;
-    m.wedge(v(std::min(inner, outer), -hl, 0), v(std::max(inner, outer), hl, 0.95f), 0.35f, 0.3f, kDarkMetal);
+    m.wedge(v(std::min(inner, outer), -hl, 0), v(std::max(inner, outer), hl, 0.95f), 0.35f, 0.3f,
+            kDarkMetal);
     if (m.level() == 0)
       for (int k = 0; k < 7; ++k)
-        wheel(m, v(s * (hw + 0.03f), -hl + 0.75f + k * (hullLength - 1.5f) / 6, 0.38f), 0.33f, 0.08f, kMetal);
+        wheel(m, v(s * (hw + 0.03f), -hl + 0.75f + k * (hullLength - 1.5f) / 6, 0.38f), 0.33f,
+              0.08f, kMetal);
   }
   m.box(v(-hw + 0.6f, -hl + 0.1f, 0.4f), v(hw - 0.6f, hl - 0.1f, 1.25f), colour);
   m.wedge(v(-hw, -hl + 0.05f, 0.95f), v(hw, hl, 1.7f), 1.1f, 0.15f, colour);
   if (m.level() == 0) {
-    for (float x : {-hw + 0.3f, hw - 0.3f}) m.box(v(x - 0.1f, hl - 0.25f, 1.2f), v(x + 0.1f, hl, 1.35f), kLamp);
+    for (float x : {-hw + 0.3f, hw - 0.3f})
+      m.box(v(x - 0.1f, hl - 0.25f, 1.2f), v(x + 0.1f, hl, 1.35f), kLamp);
     m.box(v(-0.4f, -hl - 0.05f, 1.1f), v(0.4f, -hl, 1.5f), kDarkMetal); // exhaust grille
   }
   // Turret, gun and cupola turn together.
@@ -202,7 +206,8 @@ void btr80(MeshBuilder& m) {
   for (float x : {-1.25f, 1.25f})
     for (float y : {-2.6f, -1.25f, 0.75f, 2.1f}) wheel(m, v(x, y, 0.55f), 0.55f, 0.4f);
   if (m.level() == 0)
-    for (float x : {-0.6f, 0.6f}) m.box(v(x - 0.25f, 2.6f, 1.5f), v(x + 0.25f, 2.65f, 1.75f), kWindow);
+    for (float x : {-0.6f, 0.6f})
+      m.box(v(x - 0.25f, 2.6f, 1.5f), v(x + 0.25f, 2.65f, 1.75f), kWindow);
   m.part();
   m.cylinder(v(0, 0.9f, 2.05f), 0.55f, 0.45f, m.sides(12), green, 0.4f);
   tubeY(m, v(0, 1.2f, 2.3f), 0.05f, 1.9f, kDarkMetal, 6);
@@ -224,10 +229,13 @@ void helicopter(MeshBuilder& m) {
   m.push(T::translate(0, -3.2f, 1.85f) * T::rotateX(90));
   m.cylinder(v(0, 0, 0), 0.75f, 7.3f, m.sides(10), body, 0.28f); // tail boom, narrowing aft
   m.pop();
-  m.panel(v(0, -10.2f, 2.0f), v(0, -9.2f, 2.0f), v(0, -9.8f, 3.6f), v(0, -10.6f, 3.6f), body); // fin
-  m.panel(v(-1.6f, -9.6f, 1.9f), v(1.6f, -9.6f, 1.9f), v(1.6f, -8.8f, 1.9f), v(-1.6f, -8.8f, 1.9f), body);
+  m.panel(v(0, -10.2f, 2.0f), v(0, -9.2f, 2.0f), v(0, -9.8f, 3.6f), v(0, -10.6f, 3.6f),
+          body); // fin
+  m.panel(v(-1.6f, -9.6f, 1.9f), v(1.6f, -9.6f, 1.9f), v(1.6f, -8.8f, 1.9f), v(-1.6f, -8.8f, 1.9f),
+          body);
   if (m.level() < 2) {
-    m.panel(v(-0.95f, 3.9f, 1.45f), v(0.95f, 3.9f, 1.45f), v(0.8f, 3.2f, 2.15f), v(-0.8f, 3.2f, 2.15f), kGlass);
+    m.panel(v(-0.95f, 3.9f, 1.45f), v(0.95f, 3.9f, 1.45f), v(0.8f, 3.2f, 2.15f),
+            v(-0.8f, 3.2f, 2.15f), kGlass);
     windowX(m, 1.1f, 2.2f, 1.3f, 1.0f, 0.7f, true, kGlass);
     windowX(m, -1.1f, 2.2f, 1.3f, 1.0f, 0.7f, false, kGlass);
     windowX(m, 1.1f, 0.2f, 1.0f, 1.6f, 1.0f, true, kWindow); // cabin door
@@ -281,8 +289,8 @@ void fishingBoat(MeshBuilder& m) {
   m.collisionBox(v(-1.6f, -4.6f, -0.2f), v(1.6f, 4.6f, 3.7f));
   m.cxlt(v(0, -4.0f, 1.8f));
   const Vec3 hull[8] = {{-0.8f, -4.4f, -0.2f}, {0.8f, -4.4f, -0.2f}, {0.3f, 3.6f, -0.2f},
-                        {-0.3f, 3.6f, -0.2f}, {-1.5f, -4.6f, 1.5f}, {1.5f, -4.6f, 1.5f},
-                        {0.2f, 4.6f, 1.7f},   {-0.2f, 4.6f, 1.7f}};
+                        {-0.3f, 3.6f, -0.2f},  {-1.5f, -4.6f, 1.5f}, {1.5f, -4.6f, 1.5f},
+                        {0.2f, 4.6f, 1.7f},    {-0.2f, 4.6f, 1.7f}};
   m.hexahedron(hull, kWhite);
   m.box(v(-1.45f, -4.5f, 1.3f), v(1.45f, -3.0f, 1.55f), kDarkWood);
   m.box(v(-1.0f, -1.2f, 1.55f), v(1.0f, 1.2f, 3.6f), kCream); // wheelhouse
@@ -305,13 +313,14 @@ void pickup(MeshBuilder& m, bool gun) {
   m.cxlt(v(1.2f, 0.5f, 0.8f));
   const std::uint32_t paint = 0xFFC9C3B0;
   m.box(v(-0.95f, -2.6f, 0.45f), v(0.95f, 2.6f, 0.95f), paint);
-  m.wedge(v(-0.92f, 1.4f, 0.95f), v(0.92f, 2.6f, 1.1f), 0.2f, 0, paint);          // hood
-  m.wedge(v(-0.92f, -0.2f, 0.95f), v(0.92f, 1.4f, 1.8f), 0.45f, 0.05f, paint);    // cab
-  m.box(v(-0.95f, -2.6f, 0.95f), v(-0.85f, -0.2f, 1.3f), paint);                   // bed walls
+  m.wedge(v(-0.92f, 1.4f, 0.95f), v(0.92f, 2.6f, 1.1f), 0.2f, 0, paint);       // hood
+  m.wedge(v(-0.92f, -0.2f, 0.95f), v(0.92f, 1.4f, 1.8f), 0.45f, 0.05f, paint); // cab
+  m.box(v(-0.95f, -2.6f, 0.95f), v(-0.85f, -0.2f, 1.3f), paint);               // bed walls
   m.box(v(0.85f, -2.6f, 0.95f), v(0.95f, -0.2f, 1.3f), paint);
   m.box(v(-0.95f, -2.6f, 0.95f), v(0.95f, -2.5f, 1.3f), paint);
   if (m.level() < 2)
-    m.panel(v(-0.85f, 1.42f, 1.0f), v(0.85f, 1.42f, 1.0f), v(0.85f, 0.98f, 1.75f), v(-0.85f, 0.98f, 1.75f), kGlass);
+    m.panel(v(-0.85f, 1.42f, 1.0f), v(0.85f, 1.42f, 1.0f), v(0.85f, 0.98f, 1.75f),
+            v(-0.85f, 0.98f, 1.75f), kGlass);
   for (float x : {-0.82f, 0.82f})
     for (float y : {-1.6f, 1.65f}) wheel(m, v(x, y, 0.38f), 0.38f, 0.26f);
   if (gun) {
@@ -319,7 +328,8 @@ void pickup(MeshBuilder& m, bool gun) {
     bar(m, v(0, -1.4f, 0.95f), v(0, -1.4f, 1.9f), 0.05f, kDarkMetal);
     m.box(v(-0.12f, -1.7f, 1.9f), v(0.12f, -1.0f, 2.1f), kDarkMetal);
     tubeY(m, v(0, -1.0f, 2.0f), 0.03f, 1.1f, kBlack, 6);
-    if (m.level() == 0) m.box(v(-0.35f, -1.55f, 1.95f), v(0.35f, -1.5f, 2.4f), kDarkMetal); // shield
+    if (m.level() == 0)
+      m.box(v(-0.35f, -1.55f, 1.95f), v(0.35f, -1.5f, 2.4f), kDarkMetal); // shield
   }
   m.pop();
 }
@@ -333,14 +343,16 @@ void sedan(MeshBuilder& m) {
   m.wedge(v(-0.9f, -2.25f, 0.3f), v(0.9f, 2.25f, 0.9f), 0.15f, 0.1f, kMaroon);
   m.wedge(v(-0.82f, -1.3f, 0.9f), v(0.82f, 0.9f, 1.45f), 0.5f, 0.45f, kMaroon);
   if (m.level() < 2) {
-    m.panel(v(-0.75f, 0.92f, 0.93f), v(0.75f, 0.92f, 0.93f), v(0.75f, 0.42f, 1.42f), v(-0.75f, 0.42f, 1.42f), kGlass);
+    m.panel(v(-0.75f, 0.92f, 0.93f), v(0.75f, 0.92f, 0.93f), v(0.75f, 0.42f, 1.42f),
+            v(-0.75f, 0.42f, 1.42f), kGlass);
     windowX(m, 0.82f, -0.2f, 0.98f, 1.3f, 0.38f, true, kGlass);
     windowX(m, -0.82f, -0.2f, 0.98f, 1.3f, 0.38f, false, kGlass);
   }
   for (float x : {-0.78f, 0.78f})
     for (float y : {-1.4f, 1.35f}) wheel(m, v(x, y, 0.32f), 0.32f, 0.22f);
   if (m.level() == 0) {
-    for (float x : {-0.6f, 0.6f}) m.box(v(x - 0.15f, 2.25f, 0.65f), v(x + 0.15f, 2.3f, 0.78f), kLamp);
+    for (float x : {-0.6f, 0.6f})
+      m.box(v(x - 0.15f, 2.25f, 0.65f), v(x + 0.15f, 2.3f, 0.78f), kLamp);
     m.box(v(-0.9f, 2.2f, 0.3f), v(0.9f, 2.3f, 0.42f), kChrome);
   }
   m.pop();
@@ -356,7 +368,8 @@ void cargoTruck(MeshBuilder& m) {
   m.wedge(v(-1.2f, 2.1f, 0.9f), v(1.2f, 3.75f, 3.0f), 0.25f, 0, kCream);
   m.box(v(-1.25f, -3.75f, 1.1f), v(1.25f, 1.95f, 3.2f), kCanvas);
   if (m.level() < 2) {
-    m.panel(v(-1.1f, 3.72f, 2.0f), v(1.1f, 3.72f, 2.0f), v(1.05f, 3.52f, 2.85f), v(-1.05f, 3.52f, 2.85f), kGlass);
+    m.panel(v(-1.1f, 3.72f, 2.0f), v(1.1f, 3.72f, 2.0f), v(1.05f, 3.52f, 2.85f),
+            v(-1.05f, 3.52f, 2.85f), kGlass);
     windowX(m, 1.2f, 2.9f, 2.0f, 0.8f, 0.7f, true, kGlass);
     windowX(m, -1.2f, 2.9f, 2.0f, 0.8f, 0.7f, false, kGlass);
   }
@@ -374,11 +387,11 @@ void dirtBike(MeshBuilder& m) {
   wheel(m, v(0, -0.68f, 0.34f), 0.34f, 0.12f);
   const std::uint32_t paint = 0xFFE05A10;
   bar(m, v(0, -0.68f, 0.34f), v(0, -0.1f, 0.55f), 0.05f, kDarkMetal);
-  m.box(v(-0.15f, -0.3f, 0.35f), v(0.15f, 0.3f, 0.62f), kMetal); // engine
-  m.wedge(v(-0.16f, 0.0f, 0.7f), v(0.16f, 0.55f, 0.92f), 0.1f, 0.05f, paint); // tank
-  m.box(v(-0.13f, -0.75f, 0.8f), v(0.13f, 0.05f, 0.9f), kBlack);           // seat
-  bar(m, v(0, 0.72f, 0.34f), v(0, 0.55f, 1.05f), 0.035f, kChrome);          // fork
-  tubeX(m, v(-0.38f, 0.55f, 1.05f), 0.02f, 0.76f, kBlack, 6);               // handlebar
+  m.box(v(-0.15f, -0.3f, 0.35f), v(0.15f, 0.3f, 0.62f), kMetal);                   // engine
+  m.wedge(v(-0.16f, 0.0f, 0.7f), v(0.16f, 0.55f, 0.92f), 0.1f, 0.05f, paint);      // tank
+  m.box(v(-0.13f, -0.75f, 0.8f), v(0.13f, 0.05f, 0.9f), kBlack);                   // seat
+  bar(m, v(0, 0.72f, 0.34f), v(0, 0.55f, 1.05f), 0.035f, kChrome);                 // fork
+  tubeX(m, v(-0.38f, 0.55f, 1.05f), 0.02f, 0.76f, kBlack, 6);                      // handlebar
   if (m.level() == 0) m.box(v(-0.12f, 0.6f, 0.78f), v(0.12f, 0.72f, 0.9f), paint); // number plate
   m.pop();
 }
@@ -439,9 +452,7 @@ void person(MeshBuilder& m, const Outfit& o) {
   case Headgear::Hair:
     m.sphere(v(0, -0.02f, 1.7f), v(0.12f, 0.125f, 0.1f), m.sides(10), 4, o.headColour);
     break;
-  case Headgear::Hood:
-    m.box(v(-0.13f, -0.14f, 1.52f), v(0.13f, 0.1f, 1.8f), o.headColour);
-    break;
+  case Headgear::Hood: m.box(v(-0.13f, -0.14f, 1.52f), v(0.13f, 0.1f, 1.8f), o.headColour); break;
   }
 }
 
@@ -456,7 +467,8 @@ void smallHouse(MeshBuilder& m) {
     m.box(v(-5, -4, 0), v(5, 4, 2.2f), kPlaster);
     m.box(v(-5, -4, 2.2f), v(-1, 4, 2.9f), kPlaster);
     for (int k = 0; k < 4; ++k) {
-      m.push(T::translate(-2.5f + 1.8f * k, -1.0f + 0.6f * (k % 2), 2.2f) * T::rotateZ(25.0f * k) * T::rotateX(12));
+      m.push(T::translate(-2.5f + 1.8f * k, -1.0f + 0.6f * (k % 2), 2.2f) * T::rotateZ(25.0f * k) *
+             T::rotateX(12));
       m.box(v(-1.2f, -0.8f, 0), v(1.2f, 0.8f, 0.35f), kRoofRed);
       m.pop();
     }
@@ -476,7 +488,7 @@ void smallHouse(MeshBuilder& m) {
   }
   if (m.level() == 0) {
     m.box(v(2.4f, -2.0f, 4.0f), v(3.1f, -1.3f, 6.2f), kBrick); // chimney
-    m.box(v(-1.0f, 4.0f, 0), v(1.0f, 5.0f, 0.15f), kConcrete);  // step
+    m.box(v(-1.0f, 4.0f, 0), v(1.0f, 5.0f, 0.15f), kConcrete); // step
   }
 }
 
@@ -507,7 +519,8 @@ void largeHouse(MeshBuilder& m) {
       }
     }
   }
-  if (m.level() == 0) m.box(v(-7.05f, -5.05f, 2.9f), v(7.05f, 5.05f, 3.1f), kConcrete); // floor band
+  if (m.level() == 0)
+    m.box(v(-7.05f, -5.05f, 2.9f), v(7.05f, 5.05f, 3.1f), kConcrete); // floor band
 }
 
 void barracks(MeshBuilder& m) {
@@ -541,15 +554,18 @@ void bunker(MeshBuilder& m, float half, float height) {
   m.collisionBox(v(-half, -half, 0), v(half, half, height));
   m.cxlt(v(0, -half - 0.3f, height * 0.36f + 0.5f));
   const float top = half * 0.66f;
-  const Vec3 body[8] = {{-half, -half, 0}, {half, -half, 0}, {half, half, 0}, {-half, half, 0},
-                        {-top, -top, height}, {top, -top, height}, {top, top, height}, {-top, top, height}};
+  const Vec3 body[8] = {{-half, -half, 0},  {half, -half, 0},     {half, half, 0},
+                        {-half, half, 0},   {-top, -top, height}, {top, -top, height},
+                        {top, top, height}, {-top, top, height}};
   m.hexahedron(body, kConcrete);
   if (m.level() < 2) {
-    m.box(v(-half * 0.5f, half * 0.78f, height * 0.55f), v(half * 0.5f, half * 0.86f, height * 0.7f), kBlack); // firing slit
+    m.box(v(-half * 0.5f, half * 0.78f, height * 0.55f),
+          v(half * 0.5f, half * 0.86f, height * 0.7f), kBlack); // firing slit
     m.box(v(-0.6f, -half - 0.05f, 0), v(0.6f, -half + 0.35f, height * 0.55f), kDarkMetal); // door
   }
   if (m.level() == 0)
-    for (float s : {-1.0f, 1.0f}) m.box(v(s * half - 0.3f, half - 0.3f, 0), v(s * half + 0.3f, half + 0.3f, 0.6f), kSand);
+    for (float s : {-1.0f, 1.0f})
+      m.box(v(s * half - 0.3f, half - 0.3f, 0), v(s * half + 0.3f, half + 0.3f, 0.6f), kSand);
 }
 
 void radioTower(MeshBuilder& m) {
@@ -566,12 +582,13 @@ void radioTower(MeshBuilder& m) {
   if (m.level() >= 2) {
     const float t = leg(height);
     const Vec3 k[8] = {{-1.5f, -1.5f, 0}, {1.5f, -1.5f, 0}, {1.5f, 1.5f, 0}, {-1.5f, 1.5f, 0},
-                       {-t, -t, height}, {t, -t, height}, {t, t, height}, {-t, t, height}};
+                       {-t, -t, height},  {t, -t, height},  {t, t, height},  {-t, t, height}};
     m.hexahedron(k, steel);
   } else {
     for (float sx : {-1.0f, 1.0f})
       for (float sy : {-1.0f, 1.0f})
-        bar(m, v(sx * leg(0), sy * leg(0), 0), v(sx * leg(height), sy * leg(height), height), 0.08f, steel);
+        bar(m, v(sx * leg(0), sy * leg(0), 0), v(sx * leg(height), sy * leg(height), height), 0.08f,
+            steel);
     const float step = m.level() == 0 ? 2.5f : 5.0f;
     for (float z = step; z < height; z += step) {
       const float a = leg(z);
@@ -588,7 +605,7 @@ void radioTower(MeshBuilder& m) {
     // The top of the mast lies beside the stump.
     m.push(T::translate(-1.0f, 2.0f, 0.4f) * T::rotateZ(30) * T::rotateY(88));
     const float a = leg(10), b = leg(28);
-    const Vec3 k[8] = {{-a, -a, 0}, {a, -a, 0}, {a, a, 0}, {-a, a, 0},
+    const Vec3 k[8] = {{-a, -a, 0},  {a, -a, 0},  {a, a, 0},  {-a, a, 0},
                        {-b, -b, 18}, {b, -b, 18}, {b, b, 18}, {-b, b, 18}};
     m.hexahedron(k, steel);
     m.pop();
@@ -608,7 +625,8 @@ void warehouse(MeshBuilder& m) {
     for (float x : {-10.0f, -5.0f, 5.0f, 10.0f}) windowY(m, x, -10.0f, 5.5f, 2.5f, 1.2f, false);
   }
   if (m.level() == 0)
-    for (float x : {-12.0f, 12.0f}) m.box(v(x - 1.5f, 10.0f, 0), v(x + 1.5f, 12.0f, 1.2f), kConcrete); // loading docks
+    for (float x : {-12.0f, 12.0f})
+      m.box(v(x - 1.5f, 10.0f, 0), v(x + 1.5f, 12.0f, 1.2f), kConcrete); // loading docks
 }
 
 void hangar(MeshBuilder& m) {
@@ -638,7 +656,8 @@ void gasStation(MeshBuilder& m) {
     windowY(m, 2.0f, 1.0f, 0, 1.0f, 2.1f, true, kDarkMetal);
   }
   for (float x : {-4.5f, 4.5f})
-    for (float y : {2.0f, 8.0f}) m.cylinder(v(x, y, 0), 0.15f, m.husk() && y > 5 ? 2.5f : 4.5f, m.sides(8), kWhite);
+    for (float y : {2.0f, 8.0f})
+      m.cylinder(v(x, y, 0), 0.15f, m.husk() && y > 5 ? 2.5f : 4.5f, m.sides(8), kWhite);
   if (!m.husk()) {
     m.box(v(-5, 1.5f, 4.5f), v(5, 8.5f, 5.0f), kRed);
   } else {
@@ -662,13 +681,15 @@ void watchtower(MeshBuilder& m) {
   m.collisionBox(v(-1.6f, -1.6f, 0), v(1.6f, 1.6f, 9.4f));
   m.cxlt(v(0, -1.8f, 6.4f));
   for (float sx : {-1.0f, 1.0f})
-    for (float sy : {-1.0f, 1.0f}) bar(m, v(sx * 1.5f, sy * 1.5f, 0), v(sx * 1.2f, sy * 1.2f, 6.0f), 0.1f, kWood);
+    for (float sy : {-1.0f, 1.0f})
+      bar(m, v(sx * 1.5f, sy * 1.5f, 0), v(sx * 1.2f, sy * 1.2f, 6.0f), 0.1f, kWood);
   if (m.level() == 0) {
     for (float z : {2.0f, 4.0f}) {
       beam(m, v(-1.4f, -1.4f, z), v(1.4f, -1.4f, z), 0.05f, kWood);
       beam(m, v(-1.4f, 1.4f, z), v(1.4f, 1.4f, z), 0.05f, kWood);
     }
-    for (float x : {-0.25f, 0.25f}) bar(m, v(x, -2.0f, 0), v(x, -1.5f, 6.0f), 0.03f, kWood); // ladder
+    for (float x : {-0.25f, 0.25f})
+      bar(m, v(x, -2.0f, 0), v(x, -1.5f, 6.0f), 0.03f, kWood); // ladder
   }
   m.box(v(-1.5f, -1.5f, 6.0f), v(1.5f, 1.5f, 6.2f), kWood);
   m.box(v(-1.5f, -1.5f, 6.2f), v(1.5f, -1.4f, 7.2f), kWood);
@@ -676,7 +697,8 @@ void watchtower(MeshBuilder& m) {
   m.box(v(-1.5f, -1.4f, 6.2f), v(-1.4f, 1.4f, 7.2f), kWood);
   m.box(v(1.4f, -1.4f, 6.2f), v(1.5f, 1.4f, 7.2f), kWood);
   for (float sx : {-1.0f, 1.0f})
-    for (float sy : {-1.0f, 1.0f}) bar(m, v(sx * 1.4f, sy * 1.4f, 7.2f), v(sx * 1.4f, sy * 1.4f, 8.3f), 0.05f, kWood);
+    for (float sy : {-1.0f, 1.0f})
+      bar(m, v(sx * 1.4f, sy * 1.4f, 7.2f), v(sx * 1.4f, sy * 1.4f, 8.3f), 0.05f, kWood);
   m.pyramid(v(-1.8f, -1.8f, 8.3f), v(1.8f, 1.8f, 8.3f), 1.1f, kRoofGrey);
 }
 
@@ -707,7 +729,7 @@ void villa(MeshBuilder& m) {
   m.box(v(8.7f, 6.0f, 0), v(9, 10.8f, 2.0f), kSandstone);
   if (m.level() == 0) {
     m.box(v(-1.5f, 10.9f, 0), v(1.5f, 11.0f, 1.8f), kDarkMetal); // gate
-    m.cylinder(v(5.5f, 8.5f, 0), 0.8f, 0.5f, 12, kConcrete);      // fountain
+    m.cylinder(v(5.5f, 8.5f, 0), 0.8f, 0.5f, 12, kConcrete);     // fountain
   }
 }
 
@@ -747,7 +769,8 @@ void barrels(MeshBuilder& m) {
   for (const auto& b : kBarrels) {
     m.cylinder(v(b.x, b.y, 0), 0.29f, 0.88f, m.sides(12), b.colour);
     if (m.level() == 0)
-      for (float z : {0.29f, 0.58f}) m.cylinder(v(b.x, b.y, z), 0.3f, 0.03f, 12, kDarkMetal, -1, 360, false);
+      for (float z : {0.29f, 0.58f})
+        m.cylinder(v(b.x, b.y, z), 0.3f, 0.03f, 12, kDarkMetal, -1, 360, false);
   }
 }
 
@@ -774,7 +797,8 @@ void rubble(MeshBuilder& m) {
     const float r = 0.4f + 0.25f * (k % 3);
     m.push(T::translate(r * std::cos(a) * 2, r * std::sin(a) * 1.6f, 0) * T::rotateZ(a * 1.7f) *
            T::rotateX(static_cast<float>((k * 37) % 25) - 12));
-    m.box(v(-0.5f, -0.35f, -0.1f), v(0.5f, 0.35f, 0.25f + 0.1f * (k % 2)), k % 3 ? kConcrete : kBrick);
+    m.box(v(-0.5f, -0.35f, -0.1f), v(0.5f, 0.35f, 0.25f + 0.1f * (k % 2)),
+          k % 3 ? kConcrete : kBrick);
     m.pop();
   }
 }
@@ -901,7 +925,9 @@ void trainCar(MeshBuilder& m) {
 // --- effects ----------------------------------------------------------------------
 void fire(MeshBuilder& m) {
   m.userPoint("Ground", v(0, 0, 0));
-  for (int k = 0; k < 3; ++k) m.box(v(-0.6f, -0.08f + 0.15f * (k - 1), 0), v(0.6f, 0.08f + 0.15f * (k - 1), 0.15f), kDarkWood);
+  for (int k = 0; k < 3; ++k)
+    m.box(v(-0.6f, -0.08f + 0.15f * (k - 1), 0), v(0.6f, 0.08f + 0.15f * (k - 1), 0.15f),
+          kDarkWood);
   m.part();
   m.animate(3, 6.0f);
   m.cone(v(0, 0, 0.1f), 0.55f, 1.6f, m.sides(10), kFlame);
@@ -914,7 +940,8 @@ void smoke(MeshBuilder& m) {
   m.animate(4, 0.8f);
   for (int k = 0; k < 4; ++k) {
     const float r = 0.8f + 0.55f * k;
-    m.sphere(v(0.3f * k, 0.15f * k, 1.0f + 2.6f * k), v(r, r, r * 0.8f), m.sides(10), m.level() ? 3 : 5, kSmoke);
+    m.sphere(v(0.3f * k, 0.15f * k, 1.0f + 2.6f * k), v(r, r, r * 0.8f), m.sides(10),
+             m.level() ? 3 : 5, kSmoke);
   }
 }
 
@@ -961,7 +988,8 @@ void palm(MeshBuilder& m, float height, float lean, int fronds, float turn) {
   const int count = m.level() == 0 ? fronds : std::max(4, fronds - 3);
   for (int k = 0; k < count; ++k) {
     m.push(T::translate(at.x, at.y, at.z) * T::rotateZ(360.0f * k / count + 13) * T::rotateX(-20));
-    m.panel(v(0, 0, 0), v(0.45f, 1.6f, 0.25f), v(0, 3.6f, -1.0f), v(-0.45f, 1.6f, 0.25f), kPalmLeaf);
+    m.panel(v(0, 0, 0), v(0.45f, 1.6f, 0.25f), v(0, 3.6f, -1.0f), v(-0.45f, 1.6f, 0.25f),
+            kPalmLeaf);
     m.pop();
   }
   if (m.level() == 0)
@@ -974,7 +1002,8 @@ void palm(MeshBuilder& m, float height, float lean, int fronds, float turn) {
 void pine(MeshBuilder& m) {
   m.userPoint("Ground", v(0, 0, 0));
   m.cylinder(v(0, 0, 0), 0.3f, 14.0f, m.sides(8), kBark, 0.08f);
-  const float tiers[][3] = {{3.6f, 2.0f, 5.0f}, {2.9f, 5.0f, 4.5f}, {2.1f, 8.0f, 4.0f}, {1.3f, 10.8f, 3.6f}};
+  const float tiers[][3] = {
+      {3.6f, 2.0f, 5.0f}, {2.9f, 5.0f, 4.5f}, {2.1f, 8.0f, 4.0f}, {1.3f, 10.8f, 3.6f}};
   for (const auto& t : tiers) m.cone(v(0, 0, t[1]), t[0], t[2], m.sides(10), kDarkLeaf);
 }
 
@@ -991,7 +1020,8 @@ void grass(MeshBuilder& m) {
   for (int k = 0; k < blades; ++k) {
     const float a = 40.0f * k;
     const float r = 0.1f + 0.05f * (k % 4);
-    m.push(T::translate(r * std::cos(a), r * std::sin(a), 0) * T::rotateZ(a) * T::rotateX(static_cast<float>(k % 3) * 8 - 8));
+    m.push(T::translate(r * std::cos(a), r * std::sin(a), 0) * T::rotateZ(a) *
+           T::rotateX(static_cast<float>(k % 3) * 8 - 8));
     m.cone(v(0, 0, 0), 0.04f, 0.5f + 0.08f * (k % 3), 4, k % 2 ? kLeaf : kPalmLeaf);
     m.pop();
   }
@@ -1004,12 +1034,16 @@ void oak(MeshBuilder& m) {
     bar(m, v(0.1f, 0, 3.5f), v(1.8f, 0.4f, 5.5f), 0.12f, kBark);
     bar(m, v(-0.1f, 0, 3.8f), v(-1.6f, -0.5f, 5.8f), 0.12f, kBark);
   }
-  const float blobs[][4] = {{0, 0, 7.0f, 3.4f}, {2.0f, 0.6f, 6.0f, 2.3f}, {-1.9f, -0.7f, 6.2f, 2.4f},
-                            {0.4f, 2.0f, 6.4f, 2.1f}, {-0.3f, -2.0f, 6.6f, 2.2f}};
+  const float blobs[][4] = {{0, 0, 7.0f, 3.4f},
+                            {2.0f, 0.6f, 6.0f, 2.3f},
+                            {-1.9f, -0.7f, 6.2f, 2.4f},
+                            {0.4f, 2.0f, 6.4f, 2.1f},
+                            {-0.3f, -2.0f, 6.6f, 2.2f}};
   const int count = m.level() == 0 ? 5 : 1;
   for (int k = 0; k < count; ++k)
-    m.sphere(v(blobs[k][0], blobs[k][1], blobs[k][2]), v(blobs[k][3], blobs[k][3], blobs[k][3] * 0.8f),
-             m.sides(12), m.level() ? 4 : 5, k % 2 ? kDarkLeaf : kLeaf);
+    m.sphere(v(blobs[k][0], blobs[k][1], blobs[k][2]),
+             v(blobs[k][3], blobs[k][3], blobs[k][3] * 0.8f), m.sides(12), m.level() ? 4 : 5,
+             k % 2 ? kDarkLeaf : kLeaf);
 }
 
 // --- power-ups ----------------------------------------------------------------------
@@ -1025,15 +1059,18 @@ void ammoPickup(MeshBuilder& m) {
   m.box(v(-0.25f, -0.15f, 0), v(0.25f, 0.15f, 0.22f), kOlive);
   m.box(v(-0.26f, -0.04f, 0.1f), v(0.26f, 0.04f, 0.16f), kYellow);
   if (m.level() == 0)
-    for (int k = 0; k < 5; ++k) m.cylinder(v(-0.16f + 0.08f * k, 0, 0.22f), 0.02f, 0.12f, 6, 0xFFC8A040);
+    for (int k = 0; k < 5; ++k)
+      m.cylinder(v(-0.16f + 0.08f * k, 0, 0.22f), 0.02f, 0.12f, 6, 0xFFC8A040);
 }
 
 void armorPickup(MeshBuilder& m) {
   m.userPoint("Ground", v(0, 0, 0));
-  const Vec3 vest[8] = {{-0.25f, -0.08f, 0}, {0.25f, -0.08f, 0}, {0.25f, 0.08f, 0}, {-0.25f, 0.08f, 0},
-                        {-0.2f, -0.07f, 0.55f}, {0.2f, -0.07f, 0.55f}, {0.2f, 0.07f, 0.55f}, {-0.2f, 0.07f, 0.55f}};
+  const Vec3 vest[8] = {{-0.25f, -0.08f, 0},  {0.25f, -0.08f, 0},     {0.25f, 0.08f, 0},
+                        {-0.25f, 0.08f, 0},   {-0.2f, -0.07f, 0.55f}, {0.2f, -0.07f, 0.55f},
+                        {0.2f, 0.07f, 0.55f}, {-0.2f, 0.07f, 0.55f}};
   m.hexahedron(vest, 0xFF3A4A5C);
-  for (float x : {-0.15f, 0.15f}) m.box(v(x - 0.04f, -0.07f, 0.55f), v(x + 0.04f, 0.07f, 0.68f), 0xFF3A4A5C);
+  for (float x : {-0.15f, 0.15f})
+    m.box(v(x - 0.04f, -0.07f, 0.55f), v(x + 0.04f, 0.07f, 0.68f), 0xFF3A4A5C);
 }
 
 void grenadePickup(MeshBuilder& m) {
@@ -1048,7 +1085,8 @@ void markerPerson(MeshBuilder& m) {
   m.userPoint("Ground", v(0, 0, 0));
   for (float x : {-0.12f, 0.12f}) m.box(v(x - 0.08f, -0.08f, 0), v(x + 0.08f, 0.08f, 0.85f), kBlue);
   m.box(v(-0.22f, -0.12f, 0.85f), v(0.22f, 0.12f, 1.45f), kBlue);
-  for (float x : {-0.3f, 0.3f}) m.box(v(x - 0.06f, -0.06f, 0.8f), v(x + 0.06f, 0.06f, 1.42f), kBlue);
+  for (float x : {-0.3f, 0.3f})
+    m.box(v(x - 0.06f, -0.06f, 0.8f), v(x + 0.06f, 0.06f, 1.42f), kBlue);
   m.sphere(v(0, 0, 1.6f), v(0.12f, 0.12f, 0.13f), 8, 4, kSkin);
   m.box(v(-0.05f, 0.12f, 1.1f), v(0.05f, 0.35f, 1.2f), kYellow); // which way it faces
 }
@@ -1120,7 +1158,8 @@ ModelRecipe recipe(const Kind& k, Build build, std::string info, int husk = 0) {
 ModelRecipe personRecipe(const Outfit& o, std::string info, bool tangents = false) {
   Kind k = kPerson;
   if (tangents) k.flags |= 0x10;
-  return recipe(k, [o](MeshBuilder& m) { person(m, o); }, std::move(info));
+  return recipe(
+      k, [o](MeshBuilder& m) { person(m, o); }, std::move(info));
 }
 
 const std::map<std::string, ModelRecipe, std::less<>>& recipes() {
@@ -1133,46 +1172,78 @@ const std::map<std::string, ModelRecipe, std::less<>>& recipes() {
         t[std::string(name) + "_hf"] = recipe(kVehicle, b, std::string(info) + ", burnt out", 2);
       }
     };
-    vehicle("hmmwv", [](MeshBuilder& m) { humvee(m, false); }, "light utility vehicle", true);
-    vehicle("hmmwv_tow", [](MeshBuilder& m) { humvee(m, true); }, "light utility vehicle with TOW", false);
-    vehicle("m1a1", [](MeshBuilder& m) { tank(m, 7.9f, 3.66f, 5.3f, false, 0xFFB8A27A); }, "main battle tank", true);
-    vehicle("t72", [](MeshBuilder& m) { tank(m, 6.9f, 3.46f, 5.0f, true, 0xFF55603A); }, "main battle tank", true);
+    vehicle(
+        "hmmwv", [](MeshBuilder& m) { humvee(m, false); }, "light utility vehicle", true);
+    vehicle(
+        "hmmwv_tow", [](MeshBuilder& m) { humvee(m, true); }, "light utility vehicle with TOW",
+        false);
+    vehicle(
+        "m1a1", [](MeshBuilder& m) { tank(m, 7.9f, 3.66f, 5.3f, false, 0xFFB8A27A); },
+        "main battle tank", true);
+    vehicle(
+        "t72", [](MeshBuilder& m) { tank(m, 6.9f, 3.46f, 5.0f, true, 0xFF55603A); },
+        "main battle tank", true);
     vehicle("btr80", btr80, "eight-wheeled armoured carrier", true);
     vehicle("uh60", helicopter, "utility helicopter", true);
     vehicle("zodiac", zodiac, "inflatable boat", true);
     vehicle("fishboat", fishingBoat, "fishing boat", false);
-    vehicle("technical", [](MeshBuilder& m) { pickup(m, true); }, "pickup with mounted gun", false);
-    vehicle("pickup", [](MeshBuilder& m) { pickup(m, false); }, "pickup truck", true);
+    vehicle(
+        "technical", [](MeshBuilder& m) { pickup(m, true); }, "pickup with mounted gun", false);
+    vehicle(
+        "pickup", [](MeshBuilder& m) { pickup(m, false); }, "pickup truck", true);
     vehicle("sedan", sedan, "saloon car", true);
     vehicle("truck", cargoTruck, "cargo truck", true);
     vehicle("dirtbike", dirtBike, "motorcycle", false);
 
     const std::uint32_t woodland = 0xFF4F5A35, ranger = 0xFF6B6A48;
-    t["m_ranger1"] = personRecipe({ranger, woodland, kSkin, Headgear::Helmet, kOlive, true, true}, "ranger, rifleman");
-    t["m_ranger2"] = personRecipe({ranger, woodland, kSkinDark, Headgear::Helmet, kOlive, true, true}, "ranger, gunner");
-    t["m_ranger3"] = personRecipe({woodland, woodland, kSkin, Headgear::Hood, 0xFF5A6238, true, false}, "ranger, sniper");
-    t["m_ranger4"] = personRecipe({ranger, woodland, kSkin, Headgear::Helmet, kWhite, false, true}, "ranger, medic");
-    t["m_ranger5"] = personRecipe({ranger, woodland, kSkinDark, Headgear::Cap, kOlive, false, false}, "ranger, officer", true);
-    t["m_insurg1"] = personRecipe({0xFF6E5A44, 0xFF3C3A36, kSkinDark, Headgear::Wrap, kBlack, true, false}, "insurgent, rifle");
-    t["m_insurg2"] = personRecipe({0xFF4A4F5A, 0xFF5A4A36, kSkinDark, Headgear::Wrap, 0xFF8A2A22, true, false}, "insurgent, RPG");
-    t["m_insurg3"] = personRecipe({0xFF8A7A5A, 0xFF5A4A36, kSkinDark, Headgear::Wrap, 0xFFD8D0B8, true, false}, "insurgent, sniper");
-    t["m_militia"] = personRecipe({0xFF3C4A2E, 0xFF3C3A36, kSkinDark, Headgear::Cap, kBlack, true, true}, "militia leader");
-    t["m_civ1"] = personRecipe({0xFF3A6EA5, 0xFF2E3440, kSkin, Headgear::Hair, 0xFF3A2A1C, false, false}, "civilian");
-    t["m_civ2"] = personRecipe({0xFFD8D2C4, 0xFF6A5A44, kSkinDark, Headgear::Hair, kBlack, false, false}, "civilian");
-    t["m_civ3"] = personRecipe({0xFF9A3A3A, 0xFF3A3A3A, kSkin, Headgear::Cap, 0xFF2A4A7A, false, false}, "civilian");
-    t["m_civ4"] = personRecipe({0xFF5A8A4A, 0xFF4A4A5A, kSkinDark, Headgear::Wrap, kWhite, false, false}, "civilian");
-    t["m_hostage"] = personRecipe({kOrange, kOrange, kSkin, Headgear::Hair, 0xFF4A3A2A, false, false}, "hostage");
-    t["m_journo"] = personRecipe({0xFF2A4A8A, 0xFF8A7A5A, kSkin, Headgear::Cap, 0xFF2A4A8A, false, true}, "journalist");
-    t["m_dummy"] = personRecipe({kConcrete, kConcrete, kConcrete, Headgear::Hood, kConcrete, false, false}, "test dummy", true);
+    t["m_ranger1"] = personRecipe({ranger, woodland, kSkin, Headgear::Helmet, kOlive, true, true},
+                                  "ranger, rifleman");
+    t["m_ranger2"] = personRecipe(
+        {ranger, woodland, kSkinDark, Headgear::Helmet, kOlive, true, true}, "ranger, gunner");
+    t["m_ranger3"] = personRecipe(
+        {woodland, woodland, kSkin, Headgear::Hood, 0xFF5A6238, true, false}, "ranger, sniper");
+    t["m_ranger4"] = personRecipe({ranger, woodland, kSkin, Headgear::Helmet, kWhite, false, true},
+                                  "ranger, medic");
+    t["m_ranger5"] =
+        personRecipe({ranger, woodland, kSkinDark, Headgear::Cap, kOlive, false, false},
+                     "ranger, officer", true);
+    t["m_insurg1"] =
+        personRecipe({0xFF6E5A44, 0xFF3C3A36, kSkinDark, Headgear::Wrap, kBlack, true, false},
+                     "insurgent, rifle");
+    t["m_insurg2"] =
+        personRecipe({0xFF4A4F5A, 0xFF5A4A36, kSkinDark, Headgear::Wrap, 0xFF8A2A22, true, false},
+                     "insurgent, RPG");
+    t["m_insurg3"] =
+        personRecipe({0xFF8A7A5A, 0xFF5A4A36, kSkinDark, Headgear::Wrap, 0xFFD8D0B8, true, false},
+                     "insurgent, sniper");
+    t["m_militia"] = personRecipe(
+        {0xFF3C4A2E, 0xFF3C3A36, kSkinDark, Headgear::Cap, kBlack, true, true}, "militia leader");
+    t["m_civ1"] = personRecipe(
+        {0xFF3A6EA5, 0xFF2E3440, kSkin, Headgear::Hair, 0xFF3A2A1C, false, false}, "civilian");
+    t["m_civ2"] = personRecipe(
+        {0xFFD8D2C4, 0xFF6A5A44, kSkinDark, Headgear::Hair, kBlack, false, false}, "civilian");
+    t["m_civ3"] = personRecipe(
+        {0xFF9A3A3A, 0xFF3A3A3A, kSkin, Headgear::Cap, 0xFF2A4A7A, false, false}, "civilian");
+    t["m_civ4"] = personRecipe(
+        {0xFF5A8A4A, 0xFF4A4A5A, kSkinDark, Headgear::Wrap, kWhite, false, false}, "civilian");
+    t["m_hostage"] = personRecipe(
+        {kOrange, kOrange, kSkin, Headgear::Hair, 0xFF4A3A2A, false, false}, "hostage");
+    t["m_journo"] = personRecipe(
+        {0xFF2A4A8A, 0xFF8A7A5A, kSkin, Headgear::Cap, 0xFF2A4A8A, false, true}, "journalist");
+    t["m_dummy"] =
+        personRecipe({kConcrete, kConcrete, kConcrete, Headgear::Hood, kConcrete, false, false},
+                     "test dummy", true);
 
     auto building = [&](const char* name, Build b, const char* info, bool husk) {
       t[name] = recipe(kBuilding, b, info);
-      if (husk) t[std::string(name) + "_h"] = recipe(kBuilding, b, std::string(info) + ", destroyed", 1);
+      if (husk)
+        t[std::string(name) + "_h"] = recipe(kBuilding, b, std::string(info) + ", destroyed", 1);
     };
     building("house_s", smallHouse, "small house", true);
     building("house_l", largeHouse, "two-storey house", true);
     building("barracks", barracks, "barracks", true);
-    building("bunker", [](MeshBuilder& m) { bunker(m, 3.0f, 2.2f); }, "concrete bunker", false);
+    building(
+        "bunker", [](MeshBuilder& m) { bunker(m, 3.0f, 2.2f); }, "concrete bunker", false);
     building("radiotower", radioTower, "radio mast", true);
     building("warehouse", warehouse, "warehouse", false);
     building("hangar", hangar, "hangar", false);
@@ -1186,9 +1257,12 @@ const std::map<std::string, ModelRecipe, std::less<>>& recipes() {
     t["crates"] = recipe(kTree, crates, "stacked crates");
     t["rubble"] = recipe(kProp, rubble, "rubble");
     t["streetlamp"] = recipe({2, false, 0, false, true, false}, streetLamp, "street lamp");
-    t["tent"] = recipe(kTree, [](MeshBuilder& m) { tent(m, std::nullopt); }, "ridge tent");
-    t["tent_blue"] = recipe(kTree, [](MeshBuilder& m) { tent(m, kBlue); }, "ridge tent, blue team");
-    t["tent_red"] = recipe(kTree, [](MeshBuilder& m) { tent(m, kRed); }, "ridge tent, red team");
+    t["tent"] = recipe(
+        kTree, [](MeshBuilder& m) { tent(m, std::nullopt); }, "ridge tent");
+    t["tent_blue"] = recipe(
+        kTree, [](MeshBuilder& m) { tent(m, kBlue); }, "ridge tent, blue team");
+    t["tent_red"] = recipe(
+        kTree, [](MeshBuilder& m) { tent(m, kRed); }, "ridge tent, red team");
     t["signpost"] = recipe(kProp, signpost, "signpost");
     t["ammobox"] = recipe(kProp, ammoBox, "ammunition box");
     t["radio"] = recipe(kProp, fieldRadio, "field radio");
@@ -1196,12 +1270,17 @@ const std::map<std::string, ModelRecipe, std::less<>>& recipes() {
     t["democharge"] = recipe(kProp, demoCharge, "demolition charge");
     t["door"] = recipe(kProp, door, "door");
     t["lfp_pole"] = recipe(kProp, lfpPole, "landing point pole");
-    t["lfp_bunker"] = recipe(kBuilding, [](MeshBuilder& m) { bunker(m, 2.0f, 1.8f); }, "landing point bunker");
+    t["lfp_bunker"] = recipe(
+        kBuilding, [](MeshBuilder& m) { bunker(m, 2.0f, 1.8f); }, "landing point bunker");
     t["vehpad"] = recipe(kProp, vehiclePad, "vehicle pad");
-    t["flag_blue"] = recipe(kTree, [](MeshBuilder& m) { flag(m, kBlue); }, "flag, blue team");
-    t["flag_red"] = recipe(kTree, [](MeshBuilder& m) { flag(m, kRed); }, "flag, red team");
-    t["cache_blue"] = recipe(kTree, [](MeshBuilder& m) { cache(m, kBlue); }, "weapons cache, blue team");
-    t["cache_red"] = recipe(kTree, [](MeshBuilder& m) { cache(m, kRed); }, "weapons cache, red team");
+    t["flag_blue"] = recipe(
+        kTree, [](MeshBuilder& m) { flag(m, kBlue); }, "flag, blue team");
+    t["flag_red"] = recipe(
+        kTree, [](MeshBuilder& m) { flag(m, kRed); }, "flag, red team");
+    t["cache_blue"] = recipe(
+        kTree, [](MeshBuilder& m) { cache(m, kBlue); }, "weapons cache, blue team");
+    t["cache_red"] = recipe(
+        kTree, [](MeshBuilder& m) { cache(m, kRed); }, "weapons cache, red team");
     t["traincar"] = recipe(kVehicle, trainCar, "box car");
 
     t["fx_fire"] = recipe(kTree, fire, "fire");
@@ -1209,10 +1288,14 @@ const std::map<std::string, ModelRecipe, std::less<>>& recipes() {
     t["fx_explode"] = recipe(kTree, explosion, "explosion");
     t["fx_dust"] = recipe(kTree, dust, "dust cloud");
 
-    t["palm1"] = recipe(kTree, [](MeshBuilder& m) { palm(m, 9.0f, 14.0f, 8, 0); }, "palm tree");
-    t["palm2"] = recipe(kTree, [](MeshBuilder& m) { palm(m, 11.5f, 8.0f, 9, 70); }, "palm tree");
-    t["palm3"] = recipe(kTree, [](MeshBuilder& m) { palm(m, 7.5f, 22.0f, 7, 160); }, "palm tree");
-    t["palm4"] = recipe(kTree, [](MeshBuilder& m) { palm(m, 12.5f, 4.0f, 10, 250); }, "palm tree");
+    t["palm1"] = recipe(
+        kTree, [](MeshBuilder& m) { palm(m, 9.0f, 14.0f, 8, 0); }, "palm tree");
+    t["palm2"] = recipe(
+        kTree, [](MeshBuilder& m) { palm(m, 11.5f, 8.0f, 9, 70); }, "palm tree");
+    t["palm3"] = recipe(
+        kTree, [](MeshBuilder& m) { palm(m, 7.5f, 22.0f, 7, 160); }, "palm tree");
+    t["palm4"] = recipe(
+        kTree, [](MeshBuilder& m) { palm(m, 12.5f, 4.0f, 10, 250); }, "palm tree");
     t["pine"] = recipe(kTree, pine, "pine tree");
     t["bush"] = recipe(kTree, bush, "bush");
     t["grass"] = recipe(kTree, grass, "tall grass");
@@ -1236,9 +1319,9 @@ const std::map<std::string, ModelRecipe, std::less<>>& recipes() {
 // A model for a graphic nobody wrote a recipe for: a stand-in by item type.
 ModelRecipe standIn(std::string_view type, int husk) {
   static const std::map<std::string, std::string, std::less<>> kByType = {
-      {"vehicle", "truck"},  {"building", "house_s"}, {"person", "m_civ1"},   {"decoration", "crates"},
-      {"object", "ammobox"}, {"effect", "fx_fire"},   {"foliage", "bush"},    {"powerup", "pu_ammo"},
-      {"marker", "pointer2"}};
+      {"vehicle", "truck"},     {"building", "house_s"}, {"person", "m_civ1"},
+      {"decoration", "crates"}, {"object", "ammobox"},   {"effect", "fx_fire"},
+      {"foliage", "bush"},      {"powerup", "pu_ammo"},  {"marker", "pointer2"}};
   auto it = kByType.find(type);
   ModelRecipe r = recipes().at(it == kByType.end() ? "pointer2" : it->second);
   if (husk && !r.skinned) {
@@ -1264,21 +1347,23 @@ std::vector<std::pair<std::string, std::string>> catalogModels(std::string_view 
     const gamedata::LineTokens t = gamedata::tokenizeLine(line);
     if (t.empty()) continue;
     std::string key(t[0]);
-    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(key.begin(), key.end(), key.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     if (key == "begin") type.clear();
     if (key == "type") type = std::string(t[1]);
     if ((key == "graphic" || key == "husk" || key == "huskfinal") && !t[1].empty()) {
       std::string name(t[1]);
       name = name.substr(0, name.find('.'));
-      std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+      std::transform(name.begin(), name.end(), name.begin(),
+                     [](unsigned char c) { return std::tolower(c); });
       if (seen.insert(name).second) out.emplace_back(name, type);
     }
   }
   return out;
 }
 
-bool addModel(std::vector<gamedata::PffInput>& archive, const std::string& name, const ModelRecipe& r,
-              bool scramble, std::string* error) {
+bool addModel(std::vector<gamedata::PffInput>& archive, const std::string& name,
+              const ModelRecipe& r, bool scramble, std::string* error) {
   std::string why;
   auto model = buildModel(name, r, &why);
   if (!model) {
@@ -1335,14 +1420,17 @@ bool addSampleModels(SampleGame& game, std::string* error) {
     if (error) *error = "cannot read " + source.string();
     return false;
   }
-  const auto names = catalogModels(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+  const auto names =
+      catalogModels(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
   std::set<std::string> written;
   int index = 0;
   for (const auto& [name, type] : names) {
     auto it = recipes().find(name);
     int husk = 0;
-    if (name.size() > 3 && name.ends_with("_hf")) husk = 2;
-    else if (name.size() > 2 && name.ends_with("_h")) husk = 1;
+    if (name.size() > 3 && name.ends_with("_hf"))
+      husk = 2;
+    else if (name.size() > 2 && name.ends_with("_h"))
+      husk = 1;
     const ModelRecipe r = it != recipes().end() ? it->second : standIn(type, husk);
     // Buildings go in with the archive's entry scrambling, like some of the game's.
     if (!addModel(game.resource, name, r, r.occluder && index % 2 == 0, error)) return false;

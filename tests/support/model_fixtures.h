@@ -14,7 +14,7 @@ namespace kav::test {
 gamedata::Model boxModel(const std::string& name, float width, float length, float height,
                          float groundZ = 0);
 // The same as the bytes of its file.
-std::vector<std::uint8_t> boxModelFile(const std::string& name, float width = 2,
-                                       float length = 4, float height = 1, float groundZ = 0);
+std::vector<std::uint8_t> boxModelFile(const std::string& name, float width = 2, float length = 4,
+                                       float height = 1, float groundZ = 0);
 
 } // namespace kav::test

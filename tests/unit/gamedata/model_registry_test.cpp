@@ -25,9 +25,9 @@ class ModelRegistryTest : public ::testing::Test {
     box.write("old.3di", old);
     box.write("junk.3di", std::string("3DI2 not a model at all"));
     std::string error;
-    ASSERT_TRUE(writePff((box / "resource.pff").string(),
-                         std::vector<PffInput>{{"hut.3di", test::boxModelFile("hut", 10, 8, 5), true}},
-                         &error))
+    ASSERT_TRUE(writePff(
+        (box / "resource.pff").string(),
+        std::vector<PffInput>{{"hut.3di", test::boxModelFile("hut", 10, 8, 5), true}}, &error))
         << error;
     ASSERT_TRUE(mountStartupArchives(""));
   }

@@ -27,7 +27,8 @@ Bytes textBytes(std::string_view s) {
 Bytes chunk(const char (&tag)[5], const Bytes& contents, bool container = false) {
   Bytes out(8);
   writeU32(out.data(), chunkTag(tag));
-  writeU32(out.data() + 4, static_cast<std::uint32_t>(contents.size()) | (container ? kChunkContainerBit : 0));
+  writeU32(out.data() + 4,
+           static_cast<std::uint32_t>(contents.size()) | (container ? kChunkContainerBit : 0));
   out.insert(out.end(), contents.begin(), contents.end());
   return out;
 }
@@ -289,7 +290,9 @@ TEST(ModelFile, VertexLayoutsPlaceTheirRecordsWhereTheyBelong) {
 
 std::vector<std::array<std::uint32_t, 3>> triangles(const Level& level, const PrimitiveGroup& g) {
   std::vector<std::array<std::uint32_t, 3>> out;
-  forEachTriangle(level, g, [&](std::uint32_t a, std::uint32_t b, std::uint32_t c) { out.push_back({a, b, c}); });
+  forEachTriangle(level, g, [&](std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+    out.push_back({a, b, c});
+  });
   return out;
 }
 
@@ -305,11 +308,28 @@ TEST(ModelTriangles, ListsAndStripsWithDegenerateWindows) {
     Tris expected;
   } cases[] = {
       {"strip: odd windows turned", true, true, {0, 1, 2, 3}, 4, 0, {{0, 1, 2}, {2, 1, 3}}},
-      {"strip: joined bands skip their degenerate windows", true, true, {0, 1, 2, 2, 3, 3, 4, 5}, 8, 0,
+      {"strip: joined bands skip their degenerate windows",
+       true,
+       true,
+       {0, 1, 2, 2, 3, 3, 4, 5},
+       8,
+       0,
        {{0, 1, 2}, {4, 3, 5}}},
       {"strip: a shared apex", true, true, {0, 1, 0, 2, 0, 3}, 6, 0, {{0, 1, 2}, {0, 2, 3}}},
-      {"list: every three, nothing skipped", true, false, {0, 1, 2, 1, 1, 3}, 6, 0, {{0, 1, 2}, {1, 1, 3}}},
-      {"segmented strip: triangles + 2 indices", false, true, {0, 1, 2, 3, 4, 5}, 2, 0, {{0, 1, 2}, {2, 1, 3}}},
+      {"list: every three, nothing skipped",
+       true,
+       false,
+       {0, 1, 2, 1, 1, 3},
+       6,
+       0,
+       {{0, 1, 2}, {1, 1, 3}}},
+      {"segmented strip: triangles + 2 indices",
+       false,
+       true,
+       {0, 1, 2, 3, 4, 5},
+       2,
+       0,
+       {{0, 1, 2}, {2, 1, 3}}},
       {"segmented list: 3 indices a triangle", false, false, {0, 1, 2, 3, 4, 5}, 1, 0, {{0, 1, 2}}},
       {"base vertex added", true, false, {0, 1, 2}, 3, 3, {{3, 4, 5}}},
   };
@@ -358,15 +378,22 @@ TEST(ModelFile, DamagedGeometryIsRefused) {
     void (*damage)(Model&);
     ModelError expected;
   } cases[] = {
-      {"group past the indices", [](Model& m) { m.levels[0].groups[1].setFirstIndex(5); }, ModelError::Unknown},
-      {"index past the vertices", [](Model& m) { m.levels[0].indices[6] = 4; }, ModelError::Unknown},
-      {"base vertex past the vertices", [](Model& m) { m.levels[0].groups[0].setBaseVertex(2); }, ModelError::Unknown},
-      {"parts with more groups than the level", [](Model& m) { m.levels[0].subObjects[0].setRanges(2, 1); },
+      {"group past the indices", [](Model& m) { m.levels[0].groups[1].setFirstIndex(5); },
        ModelError::Unknown},
+      {"index past the vertices", [](Model& m) { m.levels[0].indices[6] = 4; },
+       ModelError::Unknown},
+      {"base vertex past the vertices", [](Model& m) { m.levels[0].groups[0].setBaseVertex(2); },
+       ModelError::Unknown},
+      {"parts with more groups than the level",
+       [](Model& m) { m.levels[0].subObjects[0].setRanges(2, 1); }, ModelError::Unknown},
       {"face past the collision vertices", [](Model& m) { m.collision->faces[0].setVertex(2, 4); },
        ModelError::Unknown},
+      {"groups drawing the same indices over and over",
+       [](Model& m) { m.levels[0].groups.assign(20000, m.levels[0].groups[1]); },
+       ModelError::Unknown},
       {"mesh type 3", [](Model& m) { m.header.setMeshType(3); }, ModelError::MeshType},
-      {"a huge stored level count is held to four", [](Model& m) { m.header.setLevelCount(99); }, ModelError::None},
+      {"a huge stored level count is held to four", [](Model& m) { m.header.setLevelCount(99); },
+       ModelError::None},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -437,8 +464,9 @@ TEST(ChunkContainer, DamagedFilesAreRefusedWithTheirReason) {
   writeU32(childTooLarge.data() + 12, kChunkContainerBit | 20u);
   Bytes partialHeader = chunkFile(join({chunk("GOOD", {1, 2, 3, 4}), Bytes{1, 2, 3, 4}}));
   // A table whose count needs more records than its chunk holds.
-  Bytes bigCount = chunkFile(join({chunk("GHDR", fullModel().header.raw),
-                                   chunk("USRP", join({Bytes{0xFF, 0xFF, 0, 0, 0, 0, 0, 0}, Bytes(48, 0)}))}));
+  Bytes bigCount =
+      chunkFile(join({chunk("GHDR", fullModel().header.raw),
+                      chunk("USRP", join({Bytes{0xFF, 0xFF, 0, 0, 0, 0, 0, 0}, Bytes(48, 0)}))}));
   const struct {
     const char* what;
     Bytes bytes;
@@ -488,10 +516,11 @@ TEST(ModelUserPoints, ACountWithoutAListIsReportedOnceAndCleared) {
   EXPECT_EQ(m.userPointCount, 0u);
   EXPECT_EQ(findUserPoint(m, "Ground"), nullptr);
   setHardwareLogSink(nullptr);
-  EXPECT_EQ(g_hardwareLines,
-            (std::vector<std::string>{
-                "modelgpm_FindUserpointByName: userpoint count while list pointer NULL\n",
-                "  gitem->name:crate.3DI  gitem->numuserpts:0000001C  while looking for Ground\n"}));
+  EXPECT_EQ(
+      g_hardwareLines,
+      (std::vector<std::string>{
+          "modelgpm_FindUserpointByName: userpoint count while list pointer NULL\n",
+          "  gitem->name:crate.3DI  gitem->numuserpts:0000001C  while looking for Ground\n"}));
 }
 
 } // namespace

@@ -41,10 +41,10 @@ TEST_F(ParticleEffectsTest, EffectIdsOfEveryFileInListingOrder) {
   std::string error;
   ASSERT_TRUE(writePff(
       (box / "resource.pff").string(),
-      std::vector<PffInput>{{"world.ptl",
-                             scrambleDefinitionFile("[effectdef]\r\n id = campfire\r\n}\r\n",
-                                                    kGameDefinitionKey),
-                             false}},
+      std::vector<PffInput>{
+          {"world.ptl",
+           scrambleDefinitionFile("[effectdef]\r\n id = campfire\r\n}\r\n", kGameDefinitionKey),
+           false}},
       &error))
       << error;
   ASSERT_TRUE(mountStartupArchives(""));

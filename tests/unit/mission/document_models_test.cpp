@@ -32,7 +32,8 @@ class DocumentModelsTest : public ::testing::Test {
         "begin Humvee_Two\r\n id 101002\r\n type vehicle\r\n graphic HMMWV.dat\r\nend\r\n"
         "begin House\r\n id 105001\r\n type building\r\n graphic house\r\nend\r\n"
         "begin Ghost\r\n id 106001\r\n type object\r\n graphic ghost\r\nend\r\n";
-    ASSERT_TRUE(catalog.loadBytes(std::span(reinterpret_cast<const std::uint8_t*>(items.data()), items.size())));
+    ASSERT_TRUE(catalog.loadBytes(
+        std::span(reinterpret_cast<const std::uint8_t*>(items.data()), items.size())));
     for (int type : {kHumvee, kHouse, kHumvee, kShared, kGhost}) pageA->addItem(type, 0, 0, 0);
     pageB->addItem(kHouse, 0, 0, 0);
   }

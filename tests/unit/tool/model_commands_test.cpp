@@ -67,8 +67,10 @@ TEST_F(ModelCommands, PrintsTheModelAsJson) {
   EXPECT_EQ(j["levels"][0]["vertices"], 24);
   EXPECT_EQ(j["levels"][0]["triangles"], 12);
   EXPECT_EQ(j["levels"][0]["groups"], 1);
-  EXPECT_EQ(j["user_points"], nlohmann::json::parse(R"([{"name":"Ground","x":0,"y":0,"z":-65536}])"));
-  EXPECT_EQ(j["collision"], nlohmann::json::parse(R"({"vertices":8,"faces":12,"cxlt":[[98304,0,0]]})"));
+  EXPECT_EQ(j["user_points"],
+            nlohmann::json::parse(R"([{"name":"Ground","x":0,"y":0,"z":-65536}])"));
+  EXPECT_EQ(j["collision"],
+            nlohmann::json::parse(R"({"vertices":8,"faces":12,"cxlt":[[98304,0,0]]})"));
   EXPECT_EQ(j["bbox"], nlohmann::json::parse(R"({"min":[-1,-2,-1],"max":[1,2,1]})"));
 }
 
@@ -90,7 +92,8 @@ TEST_F(ModelCommands, FailuresExitOneWithTheLogsReason) {
     EXPECT_EQ(r.out, "");
     // Each run starts the game directory's log anew.
     const std::string log = test::readFile(box / "3di_log.txt");
-    EXPECT_NE(log.find("Loading '" + std::string(c.name) + ".3DI'\r\n" + c.logLine + "\r\n"), std::string::npos)
+    EXPECT_NE(log.find("Loading '" + std::string(c.name) + ".3DI'\r\n" + c.logLine + "\r\n"),
+              std::string::npos)
         << log;
     EXPECT_EQ(log.find("Loading", log.find("Loading") + 1), std::string::npos) << log;
   }

@@ -17,8 +17,8 @@
 #include "mission/records.h"
 #include "support/fake_platform.h"
 #include "support/sandbox.h"
-#include "unit/tool/run_tool.h"
 #include "tools/sample_game.h"
+#include "unit/tool/run_tool.h"
 
 namespace kav::tools {
 namespace {
@@ -44,9 +44,11 @@ class SampleModels : public ::testing::Test {
     std::vector<std::pair<std::string, int>> out;
     std::set<std::string> seen;
     for (const mission::CatalogRecord& r : catalog.records())
-      for (std::string_view name : {mission::textOf(r.graphic), mission::textOf(r.husk), mission::textOf(r.huskfinal)}) {
+      for (std::string_view name :
+           {mission::textOf(r.graphic), mission::textOf(r.husk), mission::textOf(r.huskfinal)}) {
         const std::string key = gamedata::modelRegistryName(name);
-        if (!key.empty() && seen.insert(key).second) out.emplace_back(std::string(name), r.type_class);
+        if (!key.empty() && seen.insert(key).second)
+          out.emplace_back(std::string(name), r.type_class);
       }
     return out;
   }
