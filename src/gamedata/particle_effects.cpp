@@ -38,26 +38,35 @@ bool ParticleEffectTable::append(std::string_view name) {
   return true;
 }
 
+namespace {
+
+// The lines of a .ptl file: the ids of effect definitions go into the table.
+DefinitionLineHandler effectIds(ParticleEffectTable& table) {
+  enum class Block { None, Effect, Particle };
+  return [&table, block = Block::None](const LineTokens& t, int) mutable {
+    if (t.empty()) return 0;
+    const std::string_view first = t[0];
+    if (platform::equalsNoCase(first, "[effectdef]")) {
+      block = Block::Effect;
+    } else if (platform::equalsNoCase(first, "[particledef]")) {
+      block = Block::Particle;
+    } else if (first == "}") {
+      block = Block::None;
+    } else if (block == Block::Effect && platform::equalsNoCase(first, "id") && !t[2].empty()) {
+      table.append(t[2]);
+    }
+    return 0;
+  };
+}
+
+} // namespace
+
 bool readParticleEffectFile(ParticleEffectTable& table, std::string_view fileName) {
-  enum class Block { None, Effect, Particle } block = Block::None;
-  const int result = readDefinitionFile(
-      fileName,
-      [&](const LineTokens& t, int) {
-        if (t.empty()) return 0;
-        const std::string_view first = t[0];
-        if (platform::equalsNoCase(first, "[effectdef]")) {
-          block = Block::Effect;
-        } else if (platform::equalsNoCase(first, "[particledef]")) {
-          block = Block::Particle;
-        } else if (first == "}") {
-          block = Block::None;
-        } else if (block == Block::Effect && platform::equalsNoCase(first, "id") && !t[2].empty()) {
-          table.append(t[2]);
-        }
-        return 0;
-      },
-      kGameDefinitionKey);
-  return result == 0;
+  return readDefinitionFile(fileName, effectIds(table), kGameDefinitionKey) == 0;
+}
+
+bool readParticleEffectBytes(ParticleEffectTable& table, std::vector<std::uint8_t>& bytes) {
+  return readDefinitionBytes(bytes, effectIds(table), kGameDefinitionKey) == 0;
 }
 
 int loadParticleEffects(ParticleEffectTable& table) {

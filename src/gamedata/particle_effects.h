@@ -9,7 +9,9 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace kav::gamedata {
 
@@ -38,6 +40,8 @@ class ParticleEffectTable {
 // Adds the effect names of one .ptl file (found through the file manager);
 // false when the file cannot be read.
 bool readParticleEffectFile(ParticleEffectTable& table, std::string_view fileName);
+// The same over the file's bytes (descrambled in place when scrambled).
+bool readParticleEffectBytes(ParticleEffectTable& table, std::vector<std::uint8_t>& bytes);
 
 // Resets the table and reads every file the merged listing of "*.ptl" gives, in
 // its order; the number of files read.
