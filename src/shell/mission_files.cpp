@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "mission/bms_export.h"
 #include "gamedata/model_registry.h"
+#include "mission/bms_export.h"
 #include "mission/document_models.h"
 #include "shell/application.h"
 #include "shell/page_models.h"
