@@ -9,9 +9,12 @@
 #include <nlohmann/json.hpp>
 
 #include "gamedata/export_log.h"
+#include "gamedata/model_log.h"
+#include "gamedata/model_registry.h"
 #include "kavtool/commands.h"
 #include "kavtool/mission_session.h"
 #include "mission/bms_export.h"
+#include "mission/document_models.h"
 #include "mission/mis_format.h"
 #include "platform/paths.h"
 
@@ -168,6 +171,11 @@ int cmdExport(Context& ctx, std::span<const std::string> argv) {
     std::string why;
     if (!session.tiles().writeTil(missionPath, &why)) tileError = std::move(why);
   };
+  // The statistics count the models of the game directory, as the editor does.
+  gamedata::ModelLog modelLog;
+  gamedata::ModelRegistry models(&modelLog);
+  mission::RegistryModelSource modelSource(models);
+  options.models = &modelSource;
   mission::BmsExportResult result;
   const std::string target = output ? *output : platform::setExtension(missionPath, "bms");
   const bool exported = mission::exportBinaryMission(d, target, options, &result);

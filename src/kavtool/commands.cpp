@@ -57,6 +57,12 @@ std::span<const Command> commands() {
       // Fuzzing.
       {"fuzz-seeds", "OUTDIR",
        "write the seed inputs of the fuzz targets into OUTDIR/<target>/", cmdFuzzSeeds},
+      // 3DI models and particle effects
+      {"model-info", "NAME [--json]",
+       "print a model's mesh kind, radius, levels, user points, collision model and bounding box",
+       cmdModelInfo},
+      {"effects", "[--json]", "list the particle-effect names of the game's *.ptl files",
+       cmdEffects},
   };
   return table;
 }

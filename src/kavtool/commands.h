@@ -26,5 +26,8 @@ int cmdTerrainInfo(Context& ctx, std::span<const std::string> args);
 int cmdImportBms(Context& ctx, std::span<const std::string> args);
 int cmdImportOstara(Context& ctx, std::span<const std::string> args);
 int cmdFuzzSeeds(Context& ctx, std::span<const std::string> args);
+// 3DI models and particle effects (cmd_model.cpp)
+int cmdModelInfo(Context& ctx, std::span<const std::string> args);
+int cmdEffects(Context& ctx, std::span<const std::string> args);
 
 } // namespace kav::tool

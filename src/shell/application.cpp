@@ -5,6 +5,8 @@
 
 #include "gamedata/file_manager.h"
 #include "gamedata/memory_pool.h"
+#include "gamedata/model_registry.h"
+#include "gamedata/particle_effects.h"
 #include "mission/terrain_service.h"
 #include "platform/fixed_math.h"
 #include "platform/paths.h"
@@ -166,7 +168,8 @@ bool Application::startup(std::string_view commandLine, MainWindowHost& host) {
   // 11. The sound-name tables. A mission opened from the command line already
   // has its sound bank, so its page is filled from it rather than left empty.
   for (int index = 0; index < 2; ++index) rebuildSoundNames(index);
-  // 12. The particle effects join here.
+  // 12. The particle-effect names of every *.ptl file.
+  gamedata::loadParticleEffects(gamedata::particleEffects());
   // 13. Show everything.
   redraw();
   m_host->repaintPanels();
@@ -284,7 +287,8 @@ int Application::shutdown() {
     p.soundNames.reset();
     p.missionTable.reset();
   }
-  // 6. The archives, and the catalogs read from them.
+  // 6. The archives, and the catalogs and models read from them.
+  gamedata::modelRegistry().clear();
   gamedata::unmountAll();
   m_catalogs->items.clear();
   m_catalogs->weapons.clear();

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gamedata/model_registry.h"
 #include "mission/bms_export.h"
+#include "mission/document_models.h"
 #include "shell/application.h"
+#include "shell/page_models.h"
 #include "shell/tile_tool.h"
 
 namespace kav::shell {
@@ -35,7 +38,13 @@ bool readMissionFile(Application& app, int index, const std::string& path) {
   const auto role =
       index == app.currentPageIndex() ? mission::PageRole::Current : mission::PageRole::Other;
   mission::MisView view;
-  if (!mission::loadMission(*page.document, path, role, &view)) return false;
+  // The models follow the page's items: those only this page used go before
+  // the read, and whatever the page holds afterwards is loaded (a mission
+  // that could not be read leaves the page as it was, or empty).
+  releasePageModels(app, index);
+  const bool read = mission::loadMission(*page.document, path, role, &view);
+  loadPageModels(app, index);
+  if (!read) return false;
   applyMisView(app, view);
   app.reloadMissionTable(index);
   return true;
@@ -52,6 +61,8 @@ bool exportMissionBinary(Application& app, int index, const std::string& path, b
   options.view = misView(app);
   if (page.tiles) options.tiles = page.tiles->tiles();
   options.saveTileSet = [&app, index] { saveTiles(app, index); };
+  mission::RegistryModelSource models(gamedata::modelRegistry());
+  options.models = &models;
   return mission::exportBinaryMission(*page.document, path, options);
 }
 

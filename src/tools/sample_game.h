@@ -34,6 +34,13 @@ bool addSampleTexts(SampleGame& game, std::string* error);    // text tables
 bool addSampleCatalogs(SampleGame& game, std::string* error); // items.def, weapon.def
 bool addSampleTerrain(SampleGame& game, std::string* error);  // terrains, maps, tiles, .env
 bool addSampleMissions(SampleGame& game, std::string* error); // missions/*.mis
+// 3DI models of every graphic, husk and husk final of the catalog source (in
+// resource.pff) and the 3D view's marker models (in kav.pff); the particle
+// effect files data/sample/effects/*.ptl (in resource.pff).
+bool addSampleModels(SampleGame& game, std::string* error);
+// The marker models the 3D view loads.
+inline constexpr const char* kMarkerModels[] = {"person", "waypoint", "atrigger", "pointer1",
+                                                "pointer2"};
 
 // The sample missions, built into `document` through the document API; the
 // installed catalogs (mission/services.h) name and classify their items and

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "gamedata/model.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
 #endif
@@ -160,6 +162,8 @@ int GraphicsDevice::initialise() {
   // exists; there are no adapter lines to describe.
   m_info = GraphicsInfo{};
   m_initialised = true;
+  // The model code reports its faults here too.
+  gamedata::setHardwareLogSink(&hardwareLog);
   hardwareLog("<BREAK>");
   return 0;
 }

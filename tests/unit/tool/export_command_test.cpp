@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <sstream>
 
 #include "kavtool/tool.h"
@@ -65,8 +66,16 @@ TEST_F(ExportCommand, OutputNameAndStatistics) {
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_TRUE(test::walkBms(test::readBytes(box / "out/raid.bms")));
   EXPECT_FALSE(fs::exists(box / "missions/sample_small.bms"));
-  EXPECT_NE(r.out.find("K - Approximate Vertex Data"), std::string::npos);
+  // The statistics count the sample game's models: nothing counts 0 bytes.
+  const std::size_t total = r.out.find("K - Approximate Vertex Data");
+  ASSERT_NE(total, std::string::npos);
+  EXPECT_GT(std::stoi(r.out.substr(r.out.rfind('\n', total) + 1)), 0);
+  // A record with a model counts its vertices (markers without one count 0).
+  EXPECT_FALSE(std::regex_search(r.out, std::regex("\n +0K\t[^ ]"))) << r.out;
+  EXPECT_NE(r.out.find("K\thmmwv - HMMWV\r\n"), std::string::npos) << r.out;
   EXPECT_EQ(r.out, test::readFile(box / "out/raid.log"));
+  // The models were loaded as the editor loads them, with the model log.
+  EXPECT_NE(test::readFile(box / "3di_log.txt").find("Loading '"), std::string::npos);
 }
 
 TEST_F(ExportCommand, FailuresExitWithOne) {
