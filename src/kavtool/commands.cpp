@@ -47,6 +47,11 @@ std::span<const Command> commands() {
       {"terrain-info", "TERRAIN [--json]",
        "print a terrain's definition, sector table, water level and maps-complete flag",
        cmdTerrainInfo},
+      {"render",
+       "MISSION.mis -o OUT.png [--size WxH] [--center X,Y] [--zoom S] "
+       "[--mode color|height|first-order] [--flags HEX] [--by type|side|layer] "
+       "[--select SSN,...] [--collision]",
+       "draw a mission's map as the editor's map view does and write it as PNG", cmdRender},
   };
   return table;
 }
