@@ -6,16 +6,6 @@
 namespace kav::mapview {
 namespace {
 
-// Screen coordinates far beyond any buffer are held at ±10^15 (still exact in
-// the clipper's arithmetic); a non-number lands there too.
-constexpr float kFarAway = 1e15f;
-
-std::int64_t screenOffset(float product) {
-  if (!(product > -kFarAway)) return -static_cast<std::int64_t>(kFarAway);
-  if (!(product < kFarAway)) return static_cast<std::int64_t>(kFarAway);
-  return static_cast<std::int64_t>(product); // truncates toward zero
-}
-
 std::int32_t saturate32(double v) {
   if (!(v > std::numeric_limits<std::int32_t>::min())) return std::numeric_limits<std::int32_t>::min();
   if (!(v < std::numeric_limits<std::int32_t>::max())) return std::numeric_limits<std::int32_t>::max();
@@ -37,12 +27,6 @@ MapFrame MapFrame::of(const ViewState& view, int width, int height) {
   f.halfHeight = height / 2;
   f.mapMode = view.mapMode;
   return f;
-}
-
-ScreenPoint MapFrame::toScreen(MapPoint p) const {
-  const float dx = scale * (p.x - cx);
-  const float dy = scale * (p.y - cy);
-  return {halfWidth + screenOffset(dx), halfHeight - screenOffset(dy)};
 }
 
 void MapFrame::toScreenExact(MapPoint p, double& px, double& py) const {

@@ -26,6 +26,16 @@ struct WorldPosition {
   friend bool operator==(const WorldPosition&, const WorldPosition&) = default;
 };
 
+// A product s × (x − cx) truncated toward zero. Screen coordinates far beyond
+// any buffer are held at ±10^15 (still exact in the clipper's arithmetic); a
+// non-number lands there too.
+inline std::int64_t screenOffset(float product) {
+  constexpr float kFarAway = 1e15f;
+  if (!(product > -kFarAway)) return -static_cast<std::int64_t>(kFarAway);
+  if (!(product < kFarAway)) return static_cast<std::int64_t>(kFarAway);
+  return static_cast<std::int64_t>(product);
+}
+
 // Taken from the view state at the start of every redraw.
 struct MapFrame {
   float cx = 0.0f, cy = 0.0f, cz = 0.0f; // camera, map units
@@ -38,7 +48,9 @@ struct MapFrame {
 
   // px = W/2 + trunc(s × (x − cx)), py = H/2 − trunc(s × (y − cy)); each product
   // truncated toward zero before the addition.
-  ScreenPoint toScreen(MapPoint p) const;
+  ScreenPoint toScreen(MapPoint p) const {
+    return {halfWidth + screenOffset(scale * (p.x - cx)), halfHeight - screenOffset(scale * (p.y - cy))};
+  }
   // The same without truncation (the item cull).
   void toScreenExact(MapPoint p, double& px, double& py) const;
   // The item position under pixel (px, py), in 16.16 world units:

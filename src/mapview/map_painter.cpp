@@ -21,17 +21,21 @@ struct Trig {
 
 constexpr int kTrigRange = 1440;
 
-Trig trigOfDegrees(std::int64_t degrees) {
-  static const auto table = [] {
-    std::vector<Trig> t(2 * kTrigRange + 1);
-    for (int d = -kTrigRange; d <= kTrigRange; ++d) {
-      const double a = d * kDegreeFactor;
-      t[static_cast<std::size_t>(d + kTrigRange)] = {std::cos(a), std::sin(a)};
-    }
-    return t;
-  }();
+std::vector<Trig> trigTable() {
+  std::vector<Trig> t(2 * kTrigRange + 1);
+  for (int d = -kTrigRange; d <= kTrigRange; ++d) {
+    const double a = d * kDegreeFactor;
+    t[static_cast<std::size_t>(d + kTrigRange)] = {std::cos(a), std::sin(a)};
+  }
+  return t;
+}
+
+// Built once when the program starts, so a lookup needs no guard.
+const std::vector<Trig> kTrigTable = trigTable();
+
+inline Trig trigOfDegrees(std::int64_t degrees) {
   if (degrees >= -kTrigRange && degrees <= kTrigRange)
-    return table[static_cast<std::size_t>(degrees + kTrigRange)];
+    return kTrigTable[static_cast<std::size_t>(degrees + kTrigRange)];
   const double a = static_cast<double>(degrees) * kDegreeFactor;
   return {std::cos(a), std::sin(a)};
 }
@@ -115,12 +119,8 @@ void MapPainter::arrowhead(MapPoint from, MapPoint to, float size, std::uint32_t
 
 void MapPainter::polyline(const SymbolFrame& f, const double (*points)[2], int count, double k,
                           std::uint32_t colour) {
-  MapPoint previous = f.at(points[0][0] * k, points[0][1] * k);
-  for (int i = 1; i < count; ++i) {
-    const MapPoint p = f.at(points[i][0] * k, points[i][1] * k);
-    worldLine(previous, p, colour);
-    previous = p;
-  }
+  LineChain chain(m_target, screen(f.at(points[0][0] * k, points[0][1] * k)), colour);
+  for (int i = 1; i < count; ++i) chain.to(screen(f.at(points[i][0] * k, points[i][1] * k)));
 }
 
 void MapPainter::headingTick(const SymbolFrame& f, double k, std::uint32_t colour) {
@@ -161,37 +161,41 @@ void MapPainter::nullCircle(const SymbolFrame& f, std::uint32_t colour) {
 }
 
 void MapPainter::circle(MapPoint centre, double radiusMetres, std::uint32_t colour) {
+  // cos and sin of 0, 10, ..., 350 degrees.
+  static const auto kSteps = [] {
+    std::array<Trig, 36> steps;
+    for (int i = 0; i < 36; ++i) steps[static_cast<std::size_t>(i)] = trigOfDegrees(10 * i);
+    return steps;
+  }();
   const double r = 256.0 * radiusMetres;
-  auto point = [&](int degrees) {
-    const Trig t = trigOfDegrees(degrees);
-    return mapPoint(centre.x + r * t.c, centre.y + r * t.s);
-  };
-  MapPoint previous = point(0);
-  for (int d = 10; d <= 360; d += 10) {
-    const MapPoint p = d == 360 ? point(0) : point(d);
-    worldLine(previous, p, colour);
-    previous = p;
-  }
+  auto point = [&](const Trig& t) { return screen(mapPoint(centre.x + r * t.c, centre.y + r * t.s)); };
+  const ScreenPoint first = point(kSteps[0]);
+  LineChain chain(m_target, first, colour);
+  for (std::size_t i = 1; i < kSteps.size(); ++i) chain.to(point(kSteps[i]));
+  chain.to(first);
 }
 
 void MapPainter::cone(const SymbolFrame& f, double opening, double radius, std::uint32_t colour) {
   if (opening == 0.0) return;
   const double first = f.thetaDegrees - opening / 2.0, last = f.thetaDegrees + opening / 2.0;
-  auto point = [&](double degrees) {
-    const Trig t = trigOf(degrees);
-    return mapPoint(f.origin.x + radius * t.c, f.origin.y + radius * t.s);
+  auto point = [&](const Trig& t) {
+    return screen(mapPoint(f.origin.x + radius * t.c, f.origin.y + radius * t.s));
   };
-  MapPoint previous = point(first);
-  worldLine(f.origin, previous, colour);
+  const ScreenPoint centre = screen(f.origin);
+  LineChain chain(m_target, centre, colour);
+  chain.to(point(trigOf(first)));
   // A negative opening has no steps: its two edges only.
-  for (double a = first + 10.0; a < last; a += 10.0) {
-    const MapPoint p = point(a);
-    worldLine(previous, p, colour);
-    previous = p;
+  if (first == std::floor(first) && std::fabs(first) < 1e9 && std::fabs(last) < 1e9) {
+    // Whole degrees (every heading and opening the map draws): from the table.
+    const std::int64_t a0 = static_cast<std::int64_t>(first);
+    for (std::int64_t a = a0 + 10; static_cast<double>(a) < last; a += 10)
+      chain.to(point(trigOfDegrees(a)));
+  } else {
+    for (double a = first + 10.0; a < last; a += 10.0) chain.to(point(trigOf(a)));
   }
-  const MapPoint end = point(last);
-  worldLine(previous, end, colour);
-  worldLine(f.origin, end, colour);
+  const ScreenPoint end = point(trigOf(last));
+  chain.to(end);
+  drawLine(m_target, centre, end, colour);
 }
 
 void MapPainter::rangeMarker(const SymbolFrame& f, double radiusMetres, std::uint32_t colour) {

@@ -36,6 +36,30 @@ struct SymbolFrame {
   MapPoint at(double u, double v) const;
 };
 
+// Lines drawn one after the other in one colour, each from where the last one
+// ended. A line that stays on the pixel the previous line ended on (both
+// drawn inside the buffer, so that pixel is set) adds nothing and is left
+// out: at a far zoom most points of a small circle fall on the same pixels.
+class LineChain {
+ public:
+  LineChain(RenderTarget& target, ScreenPoint start, std::uint32_t colour)
+      : m_target(target), m_last(start), m_colour(colour),
+        m_exactEnds(target.width() <= 32768 && target.height() <= 32768) {}
+  void to(ScreenPoint p) {
+    if (m_lastSet && p == m_last) return;
+    drawLine(m_target, m_last, p, m_colour);
+    m_lastSet = m_exactEnds && m_target.inside(m_last.x, m_last.y) && m_target.inside(p.x, p.y);
+    m_last = p;
+  }
+
+ private:
+  RenderTarget& m_target;
+  ScreenPoint m_last;
+  std::uint32_t m_colour;
+  bool m_exactEnds;
+  bool m_lastSet = false;
+};
+
 class MapPainter {
  public:
   MapPainter(RenderTarget& target, const MapFrame& frame, const MapScene& scene)
@@ -95,6 +119,7 @@ class MapPainter {
                           std::uint32_t colour);
 
  private:
+  ScreenPoint screen(MapPoint p) const { return m_frame.toScreen(p); }
   void polyline(const SymbolFrame& f, const double (*points)[2], int count, double k,
                 std::uint32_t colour);
   void edge(std::size_t a, std::size_t b, bool skipPoint, std::uint32_t colour);

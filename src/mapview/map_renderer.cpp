@@ -252,7 +252,21 @@ void drawItems(RenderTarget& target, const MapFrame& frame, const MapScene& scen
   const mission::MissionDocument& doc = *scene.document;
   MapPainter painter(target, frame, scene);
   const int count = doc.itemCount();
+  // Items lie anywhere on the picture in item order, so each one's pixels are
+  // usually out of the cache: the rows around an item a few places ahead are
+  // asked for early.
+  constexpr int kAhead = 16, kRows = 3;
+  auto prefetch = [&](int i) {
+    if (i >= count) return;
+    double px, py;
+    frame.toScreenExact(mapPointOf(doc.items[static_cast<std::size_t>(i)].position), px, py);
+    if (!(px >= 0 && px < target.width() && py >= kRows && py < target.height() - kRows)) return;
+    for (int r = -kRows; r <= kRows; ++r)
+      __builtin_prefetch(target.row(static_cast<int>(py) + r) + static_cast<int>(px), 1);
+  };
+  for (int i = 0; i < kAhead; ++i) prefetch(i);
   for (int i = 0; i < count; ++i) {
+    prefetch(i + kAhead);
     if (doc.items[static_cast<std::size_t>(i)].isMapTile()) continue;
     if (itemVisible(scene, doc, i)) painter.drawItem(doc, i, DrawMode::Normal);
   }

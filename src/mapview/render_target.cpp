@@ -110,8 +110,10 @@ void stepLine(RenderTarget& target, ScreenPoint a, ScreenPoint b, ColourOf colou
 
 } // namespace
 
-void drawLine(RenderTarget& target, ScreenPoint a, ScreenPoint b, std::uint32_t colour) {
-  stepLine(target, a, b, [colour](int) { return colour; });
+void drawClippedLine(RenderTarget& target, ScreenPoint a, ScreenPoint b, std::uint32_t colour) {
+  if (!clipLine(a, b, target.width(), target.height())) return;
+  stepInside(target, static_cast<int>(a.x), static_cast<int>(a.y), static_cast<int>(b.x),
+             static_cast<int>(b.y), colour);
 }
 
 void drawDashedLine(RenderTarget& target, ScreenPoint a, ScreenPoint b, std::uint32_t colour1,

@@ -77,10 +77,52 @@ int outcode(std::int64_t x, std::int64_t y, int width, int height);
 // bottom, truncating toward zero.
 bool clipLine(ScreenPoint& a, ScreenPoint& b, int width, int height);
 
+// A line whose ends are both inside the buffer, stepped as drawLine does. The
+// slope's division is left out where the slope is known (level, upright and
+// diagonal lines: many of the short lines of symbols).
+inline void stepInside(RenderTarget& target, int x0, int y0, int x1, int y1, std::uint32_t colour) {
+  const int dx = x1 - x0, dy = y1 - y0;
+  const int adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+  if (adx >= ady) {
+    if (adx == 0) {
+      target.row(y0)[x0] = colour;
+      return;
+    }
+    const int sx = dx > 0 ? 1 : -1;
+    if (dy == 0) {
+      std::uint32_t* row = target.row(y0);
+      for (int i = 0, x = x0; i <= adx; ++i, x += sx) row[x] = colour;
+      return;
+    }
+    const std::int64_t slope = adx == ady ? (dy > 0 ? 65536 : -65536)
+                                          : (static_cast<std::int64_t>(dy) << 16) / adx;
+    std::int64_t y = (static_cast<std::int64_t>(y0) << 16) + 0x8000;
+    for (int i = 0, x = x0; i <= adx; ++i, x += sx, y += slope)
+      target.row(static_cast<int>(y >> 16))[x] = colour;
+  } else {
+    const int sy = dy > 0 ? 1 : -1;
+    if (dx == 0) {
+      for (int i = 0, y = y0; i <= ady; ++i, y += sy) target.row(y)[x0] = colour;
+      return;
+    }
+    const std::int64_t slope = (static_cast<std::int64_t>(dx) << 16) / ady;
+    std::int64_t x = (static_cast<std::int64_t>(x0) << 16) + 0x8000;
+    for (int i = 0, y = y0; i <= ady; ++i, y += sy, x += slope) target.row(y)[x >> 16] = colour;
+  }
+}
+
+void drawClippedLine(RenderTarget& target, ScreenPoint a, ScreenPoint b, std::uint32_t colour);
+
 // A screen line: clipped, then the longer axis stepped one pixel at a time with
 // the other coordinate carried in 16.16 fixed point from its start value + 0.5.
 // A line of one point sets that pixel.
-void drawLine(RenderTarget& target, ScreenPoint a, ScreenPoint b, std::uint32_t colour);
+inline void drawLine(RenderTarget& target, ScreenPoint a, ScreenPoint b, std::uint32_t colour) {
+  if (target.inside(a.x, a.y) && target.inside(b.x, b.y))
+    stepInside(target, static_cast<int>(a.x), static_cast<int>(a.y), static_cast<int>(b.x),
+               static_cast<int>(b.y), colour);
+  else
+    drawClippedLine(target, a, b, colour);
+}
 // The same, switching between the two colours after every 11 pixels.
 void drawDashedLine(RenderTarget& target, ScreenPoint a, ScreenPoint b, std::uint32_t colour1,
                     std::uint32_t colour2);

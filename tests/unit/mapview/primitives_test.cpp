@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <set>
 #include <utility>
@@ -100,12 +102,43 @@ TEST(ScreenPrimitives, StepperCarriesTheMinorAxisFromItsStartPlusAHalf) {
       {{2, 0}, {4, 4}, {{2, 0}, {3, 1}, {3, 2}, {4, 3}, {4, 4}}},
       // A line of one point sets that pixel.
       {{3, 3}, {3, 3}, {{3, 3}}},
+      // Diagonals step one row per column.
+      {{1, 5}, {5, 1}, {{1, 5}, {2, 4}, {3, 3}, {4, 2}, {5, 1}}},
+      {{7, 0}, {10, 3}, {{7, 0}, {8, 1}, {9, 2}, {10, 3}}},
   };
   for (const Case& c : cases) {
     Canvas canvas(12, 6);
     drawLine(canvas.target, c.a, c.b, 0xFFFFFF);
     EXPECT_EQ(canvas.set(), c.expected) << c.a.x << "," << c.a.y << " - " << c.b.x << "," << c.b.y;
   }
+}
+
+TEST(ScreenPrimitives, EveryShortLineFollowsTheSteppingRule) {
+  // The stepper takes short cuts for level, upright and diagonal lines; every
+  // line between two points of a 9 × 9 square must still give the pixels of
+  // the plain rule: the longer axis in whole steps, the other from its start
+  // + 0.5 by the 16.16 slope truncated toward zero.
+  for (int a = 0; a < 81; ++a)
+    for (int b = 0; b < 81; ++b) {
+      const int x0 = a % 9, y0 = a / 9, x1 = b % 9, y1 = b / 9;
+      Pixels expected;
+      const int dx = x1 - x0, dy = y1 - y0, n = std::max(std::abs(dx), std::abs(dy));
+      if (n == 0) expected.insert({x0, y0});
+      for (int i = 0; i <= n && n > 0; ++i) {
+        if (std::abs(dx) >= std::abs(dy)) {
+          const std::int64_t slope = (std::int64_t{dy} * 65536) / n;
+          expected.insert({x0 + i * (dx > 0 ? 1 : -1),
+                           static_cast<int>((std::int64_t{y0} * 65536 + 32768 + i * slope) >> 16)});
+        } else {
+          const std::int64_t slope = (std::int64_t{dx} * 65536) / n;
+          expected.insert({static_cast<int>((std::int64_t{x0} * 65536 + 32768 + i * slope) >> 16),
+                           y0 + i * (dy > 0 ? 1 : -1)});
+        }
+      }
+      Canvas canvas(9, 9);
+      drawLine(canvas.target, {x0, y0}, {x1, y1}, 0xFFFFFF);
+      ASSERT_EQ(canvas.set(), expected) << x0 << "," << y0 << " - " << x1 << "," << y1;
+    }
 }
 
 TEST(ScreenPrimitives, ClippedLineIsSteppedFromItsClippedEnd) {
