@@ -75,7 +75,9 @@ void drawBackground(RenderTarget& target, const MapFrame& f, const MapScene& sce
 
   // The walk in 16.16 cell units (one cell a metre): one pixel is 256/s of them.
   // It is carried in 64 bits so that no zoom or camera can overflow it.
-  const std::int64_t step = saturatingTrunc(256.0 / f.scale);
+  // Beyond 2^40 a pixel is far more than the world: held there so the walk
+  // cannot overflow.
+  const std::int64_t step = std::min<std::int64_t>(saturatingTrunc(256.0 / f.scale), std::int64_t{1} << 40);
   const std::int64_t column0 =
       saturatingTrunc(static_cast<double>(f.cx) * 256.0) - std::int64_t{f.halfWidth} * step;
   const std::int64_t row0 =
@@ -111,9 +113,23 @@ void drawBackground(RenderTarget& target, const MapFrame& f, const MapScene& sce
       const int columnBase = (quarter & 2u) ? kSectorCells : 0;
       const std::uint32_t* sourceRow = source + static_cast<std::size_t>(row) * gamedata::kMapSize;
       const std::int32_t* heightRow = heights + static_cast<std::size_t>(row) * gamedata::kMapSize;
-      for (const int end = c + n; c < end; ++c, x += step) {
-        const int column = static_cast<int>((x >> 16) & (kSectorCells - 1)) + columnBase;
-        out[c] = backgroundPixel(sourceRow[column], mask, heightRow[column], water);
+      const int end = c + n;
+      if (step >= 32768) {
+        for (; c < end; ++c, x += step) {
+          const int column = static_cast<int>((x >> 16) & (kSectorCells - 1)) + columnBase;
+          out[c] = backgroundPixel(sourceRow[column], mask, heightRow[column], water);
+        }
+      } else {
+        // Zoomed in: a cell covers several pixels; fill each run at once.
+        while (c < end) {
+          const int column = static_cast<int>((x >> 16) & (kSectorCells - 1)) + columnBase;
+          const std::uint32_t value = backgroundPixel(sourceRow[column], mask, heightRow[column], water);
+          std::int64_t run = end - c;
+          if (step > 0) run = std::min<std::int64_t>(run, (((x | 0xFFFF) + 1 - x) + step - 1) / step);
+          std::fill_n(out + c, run, value);
+          c += static_cast<int>(run);
+          x += run * step;
+        }
       }
     }
   }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "mapview/map_renderer.h"
+#include "mapview/mode_texts.h"
 #include "mapview/view_flags.h"
 #include "support/map_fixture.h"
 
@@ -100,6 +101,47 @@ TEST(MapBackground, ItemsStandOnTheCellsTheyAreIn) {
                 cellColour(row, column) & 0xFFFFFF)
           << "scale " << scale << " at " << x << "," << y;
     }
+  }
+}
+
+TEST(MapBackground, EveryPixelAtAnyZoomShowsTheCellTheHeightQueryFinds) {
+  // Pixel (c, r) stands for the 16.16 point (trunc(cx × 256) + (c − W/2) × step,
+  // −(trunc(−cy × 256) + (r − H/2) × step)) with step = trunc(256 / s); its
+  // colour is that of the cell the height query reads there. Zoomed in, cells
+  // span runs of pixels; zoomed out, pixels skip cells; sectors show their
+  // quarters.
+  struct Case {
+    float scale;
+    int cameraX, cameraY;
+  } const cases[] = {
+      {0.3f, 511 * 256 + 77, -(513 * 256 + 190)},
+      {0.02f, 511 * 256 + 77, -(513 * 256 + 190)},
+      // Four pixels a cell, starting on a cell's edge: runs end exactly on edges.
+      {1.0f / 64.0f, 512 * 256, -(512 * 256)},
+      {1.0f / 256.0f, 511 * 256 + 77, -(513 * 256 + 190)},
+      {0.0005f, 511 * 256 + 77, -(513 * 256 + 190)},
+  };
+  for (const auto& [scale, cameraX, cameraY] : cases) {
+    MapFixture map(200, 150);
+    map.fillTerrain(cellColour, [](int, int) { return 0; });
+    for (int row = 0; row < 16; ++row)
+      for (int col = 0; col < 16; ++col)
+        map.terrain->layout.sectors[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)] =
+            (row * 3 + col) % 5;
+    map.view.cameraX = cameraX;
+    map.view.cameraY = cameraY;
+    map.view.scale = scale;
+    drawBackground(map.target, MapFrame::of(map.view, 200, 150), map.scene());
+    const std::int64_t step = static_cast<std::int64_t>(256.0 / scale);
+    for (int r = 0; r < 150; ++r)
+      for (int c = 0; c < 200; ++c) {
+        const std::int64_t x = std::int64_t{map.view.cameraX} * 256 + (c - 100) * step;
+        const std::int64_t y = -(std::int64_t{-map.view.cameraY} * 256 + (r - 75) * step);
+        const GridCell cell =
+            heightGridCell(*map.terrain, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+        ASSERT_EQ(map.target.pixel(c, r), cellColour(cell.row, cell.column))
+            << "scale " << scale << " pixel " << c << "," << r;
+      }
   }
 }
 
