@@ -193,9 +193,28 @@ class MapFixture::Pages : public mission::PageHooks {
   gamedata::TileManager& m_tiles;
 };
 
+namespace {
+
+// Documents are big (about 23 MB): the fixtures of one test run share a few,
+// reset between uses, rather than mapping fresh memory for every scene.
+std::vector<std::unique_ptr<mission::MissionDocument>>& spareDocuments() {
+  static std::vector<std::unique_ptr<mission::MissionDocument>> spare;
+  return spare;
+}
+
+std::unique_ptr<mission::MissionDocument> takeDocument() {
+  auto& spare = spareDocuments();
+  if (spare.empty()) return std::make_unique<mission::MissionDocument>();
+  auto doc = std::move(spare.back());
+  spare.pop_back();
+  doc->reset(mission::PageRole::Other);
+  return doc;
+}
+
+} // namespace
+
 MapFixture::MapFixture(int width, int height)
-    : doc(std::make_unique<mission::MissionDocument>()),
-      terrain(std::make_unique<gamedata::Terrain>()), m_pages(std::make_unique<Pages>(tiles)) {
+    : doc(takeDocument()), m_pages(std::make_unique<Pages>(tiles)) {
   // Definition files end their lines with CR LF.
   std::string text;
   for (const char* c = kMapTestItemsDef; *c; ++c) {
@@ -209,7 +228,10 @@ MapFixture::MapFixture(int width, int height)
   target.attach(pixels.data(), width, height, width);
 }
 
-MapFixture::~MapFixture() = default;
+MapFixture::~MapFixture() {
+  m_services.reset();
+  if (doc && spareDocuments().size() < 2) spareDocuments().push_back(std::move(doc));
+}
 
 int MapFixture::add(int typeId, double x, double y, int heading) {
   const int index = doc->addItem(typeId, static_cast<std::int32_t>(std::lround(x * 65536)),

@@ -84,6 +84,7 @@ class MapFixture {
   // Fills the terrain: every sector shows quarter 1, the colour map holds
   // `colour(row, column)`, the heights `height(row, column)`.
   template <class C, class H> void fillTerrain(C colour, H height) {
+    if (!terrain) terrain = std::make_unique<gamedata::Terrain>();
     for (int r = 0; r < gamedata::kMapSize; ++r)
       for (int c = 0; c < gamedata::kMapSize; ++c) {
         const std::size_t i = static_cast<std::size_t>(r) * gamedata::kMapSize + c;
@@ -97,7 +98,7 @@ class MapFixture {
   mapview::ViewState view;
   mission::ItemCatalog catalog;
   std::unique_ptr<mission::MissionDocument> doc;
-  std::unique_ptr<gamedata::Terrain> terrain;
+  std::unique_ptr<gamedata::Terrain> terrain; // made by fillTerrain; none: a black background
   gamedata::TileManager tiles;
   FakeModels models;
   std::vector<int> selection;

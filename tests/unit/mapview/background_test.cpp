@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "mapview/map_renderer.h"
 #include "mapview/mode_texts.h"
 #include "mapview/view_flags.h"
@@ -177,10 +179,13 @@ TEST(MapBackground, WaterTintAndMapModes) {
       {"first-order mode", 2, true, false, 39, 0x000080},
       {"first-order dry", 2, true, false, 41, 0x000000},
   };
+  MapFixture map(4, 4);
+  map.fillTerrain([](int, int) { return 0xFF80C040u; }, [](int, int) { return 0; });
   for (const Case& c : cases) {
-    MapFixture map(4, 4);
-    map.fillTerrain([](int, int) { return 0xFF80C040u; },
-                    [&](int, int) { return c.heightByte << 8 | 0x5A; });
+    // Flat: the first-order map stays all 0.
+    std::fill(map.terrain->heights.begin(), map.terrain->heights.end(), c.heightByte << 8 | 0x5A);
+    map.view = ViewState{};
+    map.doc->general.attrib = 0;
     map.terrain->waterLevel = 40;
     map.doc->general.water_level = 10;
     if (c.missionLevel) map.doc->general.attrib |= 1;

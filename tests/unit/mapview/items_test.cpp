@@ -149,6 +149,16 @@ TEST(MapItems, ColoursByTypeSideAndLayer) {
   }
 }
 
+TEST(MapPalette, NamesAndColoursOfTheTwentyThreeEntries) {
+  EXPECT_EQ(paletteIndex("TEAL"), 14);
+  EXPECT_EQ(paletteIndex("DARKYELLOW"), 22);
+  EXPECT_EQ(paletteIndex("NOSUCHCOLOUR"), 0);
+  EXPECT_EQ(paletteColour(14), 0x008F8Fu);
+  EXPECT_EQ(paletteColour(22), 0xA07B00u);
+  EXPECT_EQ(paletteColour(-1), kWhite);
+  EXPECT_EQ(paletteColour(23), kWhite);
+}
+
 TEST(MapItems, EachKindGetsItsSymbolInItsColours) {
   using Draw = std::function<void(MapPainter&, const SymbolFrame&, const mission::Item&)>;
   struct Case {
