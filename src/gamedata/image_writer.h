@@ -38,4 +38,10 @@ std::vector<std::uint8_t> encodePcx24(std::span<const std::uint32_t> pixels, int
 std::optional<std::vector<std::uint8_t>> encodeJpeg(std::span<const std::uint32_t> pixels,
                                                     int width, int height, int quality = 85);
 
+// A PNG (8-bit RGB, no alpha) of `width` × `height` 0x??RRGGBB pixels, top
+// row first, `pitch` pixels apart (the map buffer's rows). Nothing when the
+// size is empty or the encoder fails.
+std::optional<std::vector<std::uint8_t>> encodePng(const std::uint32_t* pixels, int width,
+                                                   int height, int pitch);
+
 } // namespace kav::gamedata

@@ -63,6 +63,11 @@ std::span<const Command> commands() {
        cmdModelInfo},
       {"effects", "[--json]", "list the particle-effect names of the game's *.ptl files",
        cmdEffects},
+      {"render",
+       "MISSION.mis -o OUT.png [--size WxH] [--center X,Y] [--zoom S] "
+       "[--mode color|height|first-order] [--flags HEX] [--by type|side|layer] "
+       "[--select SSN,...] [--collision]",
+       "draw a mission's map as the editor's map view does and write it as PNG", cmdRender},
   };
   return table;
 }

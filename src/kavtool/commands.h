@@ -29,5 +29,6 @@ int cmdFuzzSeeds(Context& ctx, std::span<const std::string> args);
 // 3DI models and particle effects (cmd_model.cpp)
 int cmdModelInfo(Context& ctx, std::span<const std::string> args);
 int cmdEffects(Context& ctx, std::span<const std::string> args);
+int cmdRender(Context& ctx, std::span<const std::string> args);
 
 } // namespace kav::tool

@@ -1,6 +1,7 @@
 #include "kavtool/mission_session.h"
 
 #include "gamedata/file_manager.h"
+#include "shell/tile_tool.h"
 
 namespace kav::tool {
 
@@ -53,6 +54,11 @@ MissionSession::MissionSession(Context& ctx)
   m_catalogs.weapons.load(m_gameTexts.get());
   mission::setGameCatalogs(&m_catalogs);
   document = std::make_unique<mission::MissionDocument>();
+}
+
+bool MissionSession::loadTilePictures() {
+  const std::string strip = shell::tileStripFileOf(document->general);
+  return !strip.empty() && m_hooks.tiles.reload(strip);
 }
 
 MissionSession::~MissionSession() {

@@ -57,6 +57,14 @@ class MissionSession {
   std::unique_ptr<mission::MissionDocument> document;
   // The placed tiles of the mission read into `document`.
   gamedata::TileManager& tiles() { return m_hooks.tiles; }
+  // The catalogs and terrain of the game directory (the terrain is the one the
+  // mission last read names).
+  const mission::GameCatalogs& catalogs() const { return m_catalogs; }
+  const gamedata::Terrain& terrain() const { return m_terrain; }
+  // Loads the pictures of the tile strip of the mission read into `document`,
+  // as the editor does when it opens a mission; false when the strip cannot be
+  // read (the tiles then stay without pictures).
+  bool loadTilePictures();
 
  private:
   platform::ConsolePlatform m_platform;

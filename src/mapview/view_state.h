@@ -8,6 +8,9 @@ namespace kav::mapview {
 inline constexpr std::uint32_t kStartViewFlags = 0x3F7E7E;
 inline constexpr int kStartGridSize = 131072; // 512 m in map units
 inline constexpr int kMaxGridSize = 1048576;
+// The zoom range (pixels per map unit) the view keeps to.
+inline constexpr float kMinScale = 0.0001f;
+inline constexpr float kMaxScale = 1000.0f;
 
 struct ViewState {
   std::uint32_t viewFlags = kStartViewFlags;

@@ -149,7 +149,7 @@ shell::WindowMetrics MainWindow::createMainWindow() {
 }
 
 void MainWindow::createPanels(const shell::PanelLayout& layout) {
-  m_map = new MapWidget(m_app.mapBuffer(), m_client);
+  m_map = new MapWidget(m_app, m_client);
   place(m_map, layout.map);
   m_map->show();
 

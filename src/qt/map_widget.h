@@ -1,10 +1,14 @@
 #pragma once
-// The map window ("PageWindow"): shows the core's 32-bit map buffer as it is.
+// The map window ("PageWindow"): shows the core's 32-bit map buffer as it is
+// (a QImage over the core's pixels, no copy per frame), writes the tool-mode
+// texts over it, and keeps the buffer the size of the window.
 
+#include <QPoint>
 #include <QWidget>
+#include <optional>
 
 namespace kav::shell {
-struct MapBuffer;
+class Application;
 }
 
 namespace kav::qt {
@@ -12,13 +16,21 @@ namespace kav::qt {
 class MapWidget : public QWidget {
   Q_OBJECT
  public:
-  MapWidget(const shell::MapBuffer& buffer, QWidget* parent);
+  MapWidget(shell::Application& app, QWidget* parent);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  const shell::MapBuffer& m_buffer;
+  shell::Application& m_app;
+  std::optional<QPoint> m_pointer; // the mouse pointer over the map
+  // The distances of the right and bottom edges to the parent's, kept when the
+  // parent (the main window's client area) changes size.
+  std::optional<QSize> m_margins;
 };
 
 } // namespace kav::qt

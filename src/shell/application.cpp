@@ -214,7 +214,8 @@ void Application::createMainWindow() {
     m_exitCode = 1;
     return;
   }
-  // 15. The map renderer's target joins here.
+  // 15. The map renderer's target.
+  attachMapTarget();
   // 16. The weapon catalog (a missing weapon.def leaves only "None").
   m_catalogs->weapons.load(m_gameTable.get());
 }
@@ -237,6 +238,7 @@ void Application::resetPage(int index) {
   // The current page's reset loads its default mission table through the hooks.
   page(index).document->reset(index == m_view.currentPage ? mission::PageRole::Current
                                                           : mission::PageRole::Other);
+  page(index).selection.clear();
 }
 
 bool Application::loadPageTerrain(int index) {
@@ -277,6 +279,7 @@ bool Application::requestClose() {
 
 int Application::shutdown() {
   // 1. The map bitmap and the z-buffer.
+  m_mapTarget.detach();
   m_map.pixels.reset();
   m_map.zbuffer.reset();
   // 2. Command histories join here. 3. The tile managers.
@@ -387,11 +390,47 @@ void Application::refreshMenuChecks() {
 }
 
 void Application::redraw() {
-  if (m_map.pixels) {
-    // The map renderer draws the frame here; until then the map is blank.
-    std::fill_n(m_map.pixels.get(), static_cast<std::size_t>(m_map.width) * m_map.height, 0u);
-  }
+  mapview::renderMap(m_mapTarget, mapScene());
   if (m_host) m_host->presentMap();
+}
+
+mapview::MapScene Application::mapScene() {
+  Page& p = currentPage();
+  mapview::MapScene scene;
+  scene.view = &m_view;
+  scene.document = p.document.get();
+  scene.terrain = m_terrain.get();
+  scene.tiles = p.tiles.get();
+  scene.catalog = &m_catalogs->items;
+  scene.models = m_mapModels;
+  scene.selection = p.selection;
+  scene.preview = m_dragPreview ? &*m_dragPreview : nullptr;
+  scene.showSounds = m_showSounds;
+  scene.showCollision = m_showCollision;
+  return scene;
+}
+
+void Application::attachMapTarget() {
+  m_mapTarget.attach(m_map.pixels.get(), m_map.width, m_map.height, m_map.width,
+                     m_map.zbuffer.get());
+}
+
+bool Application::resizeMapBuffer(Size window) {
+  const int width = mapBufferWidth(std::max(window.width, 0));
+  const int height = std::max(window.height, 0);
+  if (m_map.pixels && width == m_map.width && height == m_map.height) return true;
+  const std::uint64_t pixels = static_cast<std::uint64_t>(width) * height;
+  if (pixels == 0 || pixels > kMaxMapPixels) return false;
+  std::unique_ptr<std::uint32_t[]> buffer(new (std::nothrow) std::uint32_t[pixels]());
+  std::unique_ptr<std::uint32_t[]> depth(new (std::nothrow) std::uint32_t[pixels]());
+  if (!buffer || !depth) return false;
+  m_map.width = width;
+  m_map.height = height;
+  m_map.pixels = std::move(buffer);
+  m_map.zbuffer = std::move(depth);
+  attachMapTarget();
+  redraw();
+  return true;
 }
 
 std::string Application::gridSizeLabel() const {

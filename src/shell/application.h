@@ -12,6 +12,8 @@
 
 #include "gamedata/maptile.h"
 #include "gamedata/terrain.h"
+#include "mapview/map_models.h"
+#include "mapview/map_renderer.h"
 #include "mapview/view_state.h"
 #include "mission/catalogs.h"
 #include "mission/document.h"
@@ -62,6 +64,10 @@ struct Page {
   std::string tileStripName; // the strip the pictures came from
   std::string tileFileName;  // where the page's tiles are saved (.til); any length
   std::string exportName;    // where Export Binary Mission last wrote the page
+  // The page's selection: item indexes in the order they were selected (the
+  // last is the focus item). The map draws it highlighted; entries beyond the
+  // live items are ignored.
+  std::vector<int> selection;
 };
 
 // The file-name rule of the save and open prompts: the name without its folder
@@ -154,6 +160,22 @@ class Application {
   void refreshMenuChecks();
   // Redraws the map into the buffer and presents it.
   void redraw();
+
+  // --- the map view ---
+  // The renderer's target over the map buffer (set up at main window creation).
+  const mapview::RenderTarget& mapTarget() const { return m_mapTarget; }
+  // What a redraw of the current page draws.
+  mapview::MapScene mapScene();
+  // The map window changed size: the buffer follows it (width = w + 16 cut
+  // down to a multiple of 16) and the map is redrawn. False, with the old
+  // buffer kept, when the new one cannot be allocated.
+  bool resizeMapBuffer(Size windowSize);
+  // The models the map draws items with; null draws every item without one.
+  void setMapModels(const mapview::MapModelSource* models) { m_mapModels = models; }
+  // The drag preview of the active mouse tool (moved selection, paste, template
+  // placement); drawn by every redraw until cleared with std::nullopt.
+  void setDragPreview(std::optional<mapview::DragPreview> preview) { m_dragPreview = preview; }
+  const std::optional<mapview::DragPreview>& dragPreview() const { return m_dragPreview; }
   // The grid-size label for the current grid size.
   std::string gridSizeLabel() const;
   // Rebuilds page `index`'s sound-name table from the sound bank next to its
@@ -216,6 +238,7 @@ class Application {
  private:
   void createMainWindow();
   void createMapBitmap(Size windowSize);
+  void attachMapTarget();
   bool allocateZBuffer();
 
   StartupOptions m_options;
@@ -225,6 +248,9 @@ class Application {
   MainWindowHost* m_host = nullptr;
   view3d::GraphicsDevice m_graphics;
   MapBuffer m_map;
+  mapview::RenderTarget m_mapTarget;
+  const mapview::MapModelSource* m_mapModels = nullptr;
+  std::optional<mapview::DragPreview> m_dragPreview;
   text::TextTablePtr m_editorTable;
   text::TextTablePtr m_gameTable;
   std::array<Page, 2> m_pages;

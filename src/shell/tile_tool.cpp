@@ -66,6 +66,14 @@ std::optional<std::string> askTileFile(const Page& page, bool save) {
 
 } // namespace
 
+std::string tileStripFileOf(const mission::GeneralInformation& general) {
+  // The mission's own strip comes before the terrain's.
+  std::string name = terrainStripNames(mission::textOf(general.terrain)).strip;
+  if (!mission::textEmpty(general.terrain_tile_tga))
+    name = std::string(mission::textOf(general.terrain_tile_tga));
+  return name.empty() ? name : platform::setExtension(name, "tga");
+}
+
 std::string tileInsertEntryName(int picture) {
   char name[64];
   std::snprintf(name, sizeof name, "%.2d :Char Tile (type %.2d)", picture + 4, picture + 1);
@@ -106,10 +114,7 @@ void loadTileStrip(Application& app, int index, std::optional<std::string> picke
     name = *picked;
   } else {
     setTabCaption(app, text::displayText("Kav Selection", "BLOCK"));
-    name = terrainStripNames(mission::textOf(general.terrain)).strip;
-    // The mission's own strip comes before the terrain's.
-    if (!mission::textEmpty(general.terrain_tile_tga))
-      name = platform::setExtension(mission::textOf(general.terrain_tile_tga), "tga");
+    name = tileStripFileOf(general);
   }
 
   // A terrain without a tile strip simply has no tiles.

@@ -10,6 +10,10 @@
 
 #include "gamedata/maptile.h"
 
+namespace kav::mission {
+struct GeneralInformation;
+}
+
 namespace kav::shell {
 
 class Application;
@@ -31,6 +35,12 @@ inline constexpr std::size_t kRulerEntries = 3;
 // page with pictures gets the "Tiler" tab caption and its insert list rebuilt;
 // an empty tile file name becomes the mission's path.
 void loadTileStrip(Application& app, int index, std::optional<std::string> picked = std::nullopt);
+
+// The tile strip a mission's tiles come from: its own strip (general
+// information terrain_tile_tga) with the extension "tga" when it names one,
+// else its terrain definition's "polytrn_tilestrip" with "tga"; "" when
+// neither names one.
+std::string tileStripFileOf(const mission::GeneralInformation& general);
 
 // Insert-list name of tile picture i: "%.2d :Char Tile (type %.2d)" with i + 4
 // and i + 1.

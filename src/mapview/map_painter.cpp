@@ -1,0 +1,539 @@
+#include "mapview/map_painter.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "gamedata/maptile.h"
+#include "mapview/palette.h"
+#include "mapview/view_flags.h"
+#include "mission/document.h"
+#include "mission/item_catalog.h"
+
+namespace kav::mapview {
+namespace {
+
+// cos and sin of whole degrees (times the map's degree factor), from a table
+// over the angles the symbols reach; any other angle is computed.
+struct Trig {
+  double c, s;
+};
+
+constexpr int kTrigRange = 1440;
+
+std::vector<Trig> trigTable() {
+  std::vector<Trig> t(2 * kTrigRange + 1);
+  for (int d = -kTrigRange; d <= kTrigRange; ++d) {
+    const double a = d * kDegreeFactor;
+    t[static_cast<std::size_t>(d + kTrigRange)] = {std::cos(a), std::sin(a)};
+  }
+  return t;
+}
+
+// Built once when the program starts, so a lookup needs no guard.
+const std::vector<Trig> kTrigTable = trigTable();
+
+inline Trig trigOfDegrees(std::int64_t degrees) {
+  if (degrees >= -kTrigRange && degrees <= kTrigRange)
+    return kTrigTable[static_cast<std::size_t>(degrees + kTrigRange)];
+  const double a = static_cast<double>(degrees) * kDegreeFactor;
+  return {std::cos(a), std::sin(a)};
+}
+
+Trig trigOf(double degrees) {
+  if (degrees == std::floor(degrees) && std::fabs(degrees) <= kTrigRange)
+    return trigOfDegrees(static_cast<std::int64_t>(degrees));
+  const double a = degrees * kDegreeFactor;
+  return {std::cos(a), std::sin(a)};
+}
+
+MapPoint mapPoint(double x, double y) {
+  return {static_cast<float>(x), static_cast<float>(y)};
+}
+
+constexpr double kDiamond[][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}, {1, 0}};
+constexpr double kBaseSquare[][2] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}, {1, 1}};
+constexpr double kSpeakerBox[][2] = {{-1, 0.5}, {-0.5, 0.5}, {-0.5, -0.5}, {-1, -0.5}, {-1, 0.5}};
+constexpr double kSpeakerHorn[][2] = {{-0.5, 0.5}, {1, 1.45}, {1, -1.45}, {-0.5, -0.5}};
+constexpr double kStartTriangle[][2] = {{1, 0}, {-0.866, 1}, {-0.866, -1}, {1, 0}};
+constexpr double kRangeMarkerSize = 0.5468;
+constexpr double kTileOutlineHalf = 7.6;
+constexpr double kConeRadiusMetres = 8.0;
+constexpr std::int32_t kMapTileSize = 4096; // map units: 16 metres
+constexpr std::int32_t kMarkerSize = 512;   // map units: 2 metres
+
+bool startsWith(std::string_view s, std::string_view prefix) {
+  return s.substr(0, prefix.size()) == prefix;
+}
+bool endsWith(std::string_view s, std::string_view suffix) {
+  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+
+} // namespace
+
+SymbolFrame SymbolFrame::of(MapPoint origin, std::int64_t headingDegrees) {
+  SymbolFrame f;
+  f.origin = origin;
+  f.thetaDegrees = static_cast<double>(90 - headingDegrees);
+  const Trig t = trigOfDegrees(90 - headingDegrees);
+  f.cosT = t.c;
+  f.sinT = t.s;
+  return f;
+}
+
+MapPoint SymbolFrame::at(double u, double v) const {
+  return mapPoint(origin.x + 256.0 * (u * cosT - v * sinT), origin.y + 256.0 * (u * sinT + v * cosT));
+}
+
+// --- world lines ---
+
+void MapPainter::worldLine(MapPoint a, MapPoint b, std::uint32_t colour) {
+  drawLine(m_target, m_frame.toScreen(a), m_frame.toScreen(b), colour);
+}
+
+void MapPainter::dashedWorldLine(MapPoint a, MapPoint b, std::uint32_t colour1,
+                                 std::uint32_t colour2) {
+  drawDashedLine(m_target, m_frame.toScreen(a), m_frame.toScreen(b), colour1, colour2);
+}
+
+void MapPainter::arrowhead(MapPoint from, MapPoint to, float size, std::uint32_t colour) {
+  const float dx = to.x - from.x, dy = to.y - from.y;
+  // atan(dy/dx), turned half round when dx is negative; a link between two
+  // items on the same spot points east rather than nowhere.
+  double direction = 0.0;
+  if (dx != 0.0f)
+    direction = std::atan(static_cast<double>(dy / dx)) + (dx < 0.0f ? 3.14159 : 0.0);
+  else if (dy != 0.0f)
+    direction = dy > 0.0f ? 1.5707963267948966 : -1.5707963267948966;
+  const double c = std::cos(direction), s = std::sin(direction);
+  auto corner = [&](double u, double v) {
+    return mapPoint(to.x + u * c - v * s, to.y + u * s + v * c);
+  };
+  const MapPoint left = corner(-size, size / 2.0), right = corner(-size, -size / 2.0);
+  worldLine(to, left, colour);
+  worldLine(left, right, colour);
+  worldLine(right, to, colour);
+}
+
+// --- symbols ---
+
+void MapPainter::polyline(const SymbolFrame& f, const double (*points)[2], int count, double k,
+                          std::uint32_t colour) {
+  LineChain chain(m_target, screen(f.at(points[0][0] * k, points[0][1] * k)), colour);
+  for (int i = 1; i < count; ++i) chain.to(screen(f.at(points[i][0] * k, points[i][1] * k)));
+}
+
+void MapPainter::headingTick(const SymbolFrame& f, double k, std::uint32_t colour) {
+  worldLine(f.at(0, 0), f.at(1.3 * k, 0), colour);
+}
+
+void MapPainter::cross(const SymbolFrame& f, double k, std::uint32_t colour) {
+  worldLine(f.at(-k, -k), f.at(k, k), colour);
+  worldLine(f.at(-k, k), f.at(k, -k), colour);
+  headingTick(f, k, colour);
+}
+
+void MapPainter::diamond(const SymbolFrame& f, double k, std::uint32_t colour, int coneDegrees) {
+  polyline(f, kDiamond, 5, k, colour);
+  headingTick(f, k, colour);
+  if (coneDegrees != 0) cone(f, coneDegrees, 256.0 * kConeRadiusMetres * k, colour);
+}
+
+void MapPainter::baseSquare(const SymbolFrame& f, std::uint32_t colour) {
+  polyline(f, kBaseSquare, 5, 1.0, colour);
+  headingTick(f, 1.0, colour);
+}
+
+void MapPainter::speaker(const SymbolFrame& f, std::uint32_t colour) {
+  polyline(f, kSpeakerBox, 5, 1.0, colour);
+  polyline(f, kSpeakerHorn, 4, 1.0, colour);
+  headingTick(f, 1.0, colour);
+}
+
+void MapPainter::startTriangle(const SymbolFrame& f, std::uint32_t colour) {
+  polyline(f, kStartTriangle, 4, 1.0, colour);
+  headingTick(f, 1.0, colour);
+}
+
+void MapPainter::nullCircle(const SymbolFrame& f, std::uint32_t colour) {
+  circle(f.origin, 0.8, colour);
+  headingTick(f, 1.0, colour);
+}
+
+void MapPainter::circle(MapPoint centre, double radiusMetres, std::uint32_t colour) {
+  // cos and sin of 0, 10, ..., 350 degrees.
+  static const auto kSteps = [] {
+    std::array<Trig, 36> steps;
+    for (int i = 0; i < 36; ++i) steps[static_cast<std::size_t>(i)] = trigOfDegrees(10 * i);
+    return steps;
+  }();
+  const double r = 256.0 * radiusMetres;
+  auto point = [&](const Trig& t) { return screen(mapPoint(centre.x + r * t.c, centre.y + r * t.s)); };
+  const ScreenPoint first = point(kSteps[0]);
+  LineChain chain(m_target, first, colour);
+  for (std::size_t i = 1; i < kSteps.size(); ++i) chain.to(point(kSteps[i]));
+  chain.to(first);
+}
+
+void MapPainter::cone(const SymbolFrame& f, double opening, double radius, std::uint32_t colour) {
+  if (opening == 0.0) return;
+  const double first = f.thetaDegrees - opening / 2.0, last = f.thetaDegrees + opening / 2.0;
+  auto point = [&](const Trig& t) {
+    return screen(mapPoint(f.origin.x + radius * t.c, f.origin.y + radius * t.s));
+  };
+  const ScreenPoint centre = screen(f.origin);
+  LineChain chain(m_target, centre, colour);
+  chain.to(point(trigOf(first)));
+  // A negative opening has no steps: its two edges only.
+  if (first == std::floor(first) && std::fabs(first) < 1e9 && std::fabs(last) < 1e9) {
+    // Whole degrees (every heading and opening the map draws): from the table.
+    const std::int64_t a0 = static_cast<std::int64_t>(first);
+    for (std::int64_t a = a0 + 10; static_cast<double>(a) < last; a += 10)
+      chain.to(point(trigOfDegrees(a)));
+  } else {
+    for (double a = first + 10.0; a < last; a += 10.0) chain.to(point(trigOf(a)));
+  }
+  const ScreenPoint end = point(trigOf(last));
+  chain.to(end);
+  drawLine(m_target, centre, end, colour);
+}
+
+void MapPainter::rangeMarker(const SymbolFrame& f, double radiusMetres, std::uint32_t colour) {
+  polyline(f, kDiamond, 5, kRangeMarkerSize, colour);
+  headingTick(f, kRangeMarkerSize, colour);
+  cone(f, 360.0, 256.0 * radiusMetres, colour);
+}
+
+void MapPainter::ruler(const SymbolFrame& f, double length, std::uint32_t colour) {
+  // A ruler of no length has nothing to show.
+  if (length == 0.0) return;
+  const double h = length / 2.0, tick = 0.05 * length;
+  dashedWorldLine(f.at(-h, 0), f.at(h, 0), colour, kRed);
+  dashedWorldLine(f.at(-h, tick), f.at(-h, -tick), colour, kRed);
+  dashedWorldLine(f.at(h, tick), f.at(h, -tick), colour, kRed);
+}
+
+void MapPainter::tileOutline(MapPoint centre, std::uint32_t colour) {
+  const float d = static_cast<float>(256.0 * kTileOutlineHalf);
+  const MapPoint a{centre.x + d, centre.y + d}, b{centre.x - d, centre.y + d},
+      c{centre.x - d, centre.y - d}, e{centre.x + d, centre.y - d};
+  worldLine(a, b, colour);
+  worldLine(b, c, colour);
+  worldLine(c, e, colour);
+  worldLine(e, a, colour);
+}
+
+// --- tile pictures ---
+
+void MapPainter::tilePicture(int picture, int code, std::int32_t x, std::int32_t y) {
+  if (!m_scene.tiles) return;
+  const std::uint32_t* texels = m_scene.tiles->picture(picture);
+  if (!texels) return;
+  const MapFrame& f = m_frame;
+  const double s = f.scale;
+  // The square in map units: columns [left, left + 4096), rows (top − 4096, top].
+  const double left = static_cast<double>(x >> 8) - kMapTileSize / 2;
+  const double top = static_cast<double>(y >> 8) + kMapTileSize / 2;
+  // The pixels whose centre line falls inside: pixel c shows the map point
+  // cx + (c − W/2) / s, pixel r the point cy − (r − H/2) / s.
+  auto columnOf = [&](double mapX) { return f.halfWidth + (mapX - f.cx) * s; };
+  auto rowOf = [&](double mapY) { return f.halfHeight - (mapY - f.cy) * s; };
+  const double c0 = std::max(0.0, std::floor(columnOf(left)) - 1);
+  const double c1 = std::min(f.width - 1.0, std::ceil(columnOf(left + kMapTileSize)) + 1);
+  const double r0 = std::max(0.0, std::floor(rowOf(top)) - 1);
+  const double r1 = std::min(f.height - 1.0, std::ceil(rowOf(top - kMapTileSize)) + 1);
+  if (c0 > c1 || r0 > r1) return;
+  const int cFirst = static_cast<int>(c0), cLast = static_cast<int>(c1);
+  const int rFirst = static_cast<int>(r0), rLast = static_cast<int>(r1);
+
+  // Texel u (across) and v (down) of every column and row; -1 outside.
+  constexpr int kLast = gamedata::kTileSize - 1;
+  const bool flipH = code & 1, flipV = code & 2, turn = code & 4;
+  std::vector<int> colPart(static_cast<std::size_t>(cLast - cFirst + 1), -1);
+  std::vector<int> rowPart(static_cast<std::size_t>(rLast - rFirst + 1), -1);
+  for (int c = cFirst; c <= cLast; ++c) {
+    const double mapX = f.cx + (c - f.halfWidth) / s;
+    const double u = std::floor((mapX - left) / 64.0);
+    if (u < 0 || u > kLast) continue;
+    int u1 = static_cast<int>(u);
+    if (flipH) u1 = kLast - u1;
+    // Turned a quarter clockwise, display column u shows source row 63 − u.
+    colPart[static_cast<std::size_t>(c - cFirst)] = turn ? (kLast - u1) * gamedata::kTileSize : u1;
+  }
+  for (int r = rFirst; r <= rLast; ++r) {
+    const double mapY = f.cy - (r - f.halfHeight) / s;
+    const double v = std::floor((top - mapY) / 64.0);
+    if (v < 0 || v > kLast) continue;
+    int v1 = static_cast<int>(v);
+    if (flipV) v1 = kLast - v1;
+    rowPart[static_cast<std::size_t>(r - rFirst)] = turn ? v1 : v1 * gamedata::kTileSize;
+  }
+  for (int r = rFirst; r <= rLast; ++r) {
+    const int rp = rowPart[static_cast<std::size_t>(r - rFirst)];
+    if (rp < 0) continue;
+    std::uint32_t* out = m_target.row(r);
+    for (int c = cFirst; c <= cLast; ++c) {
+      const int cp = colPart[static_cast<std::size_t>(c - cFirst)];
+      if (cp < 0) continue;
+      const std::uint32_t texel = texels[rp + cp];
+      if (texel >> 24) out[c] = texel & 0xFFFFFFu;
+    }
+  }
+}
+
+// --- items ---
+
+std::uint32_t MapPainter::itemColour(const mission::MissionDocument& document,
+                                     const mission::Item& item, DrawMode mode) const {
+  if (mode != DrawMode::Normal) return kYellow;
+  switch (m_scene.view->viewBy) {
+  case 2: {
+    if (item.layer < 0 || item.layer >= mission::kLayerSlots) return kWhite;
+    return paletteColour(document.layers[static_cast<std::size_t>(item.layer)].color);
+  }
+  case 1: {
+    static constexpr std::uint32_t kTeams[] = {0x00FF00, 0x0000FF, 0xFF0000, 0xA07B00, 0x8F8FFF};
+    if (item.team >= 0 && item.team < 5) return kTeams[item.team];
+    return 0xFFFFFFFFu;
+  }
+  default: {
+    static constexpr std::uint32_t kClasses[] = {0x8F8F8F, 0xFF0000, 0x8F8F8F, 0x00FF00,
+                                                 0x00FFFF, 0x8F8F8F, 0x00FFFF, 0x009186,
+                                                 0x8F8F8F, 0x8F8F8F, 0x8F008F};
+    if (item.item_class >= 0 && item.item_class <= 10) return kClasses[item.item_class];
+    return 0xFFFFFFFFu;
+  }
+  }
+}
+
+int levelOfDetail(double r, int levels) {
+  if (r > 150.0) return 0;
+  const int middle = levels < 2 ? 0 : 1;
+  if (r > 80.0) return middle;
+  return levels > 2 ? 2 : middle;
+}
+
+void itemTransform(std::int32_t scale, std::int64_t heading, std::int64_t pitch,
+                   std::int64_t roll, const std::int32_t (&position)[3], std::int32_t dx,
+                   std::int32_t dy, double (&m)[4][2]) {
+  const double k = scale == 0 ? 1.0 : scale / 65536.0;
+  const Trig z = trigOfDegrees(-heading), x = trigOfDegrees(pitch), y = trigOfDegrees(roll);
+  // Rows of Ry(roll) · Rx(pitch) · Rz(−heading); only the x and y columns count.
+  const double ry[3][3] = {{y.c, 0, -y.s}, {0, 1, 0}, {y.s, 0, y.c}};
+  const double rx[3][3] = {{1, 0, 0}, {0, x.c, x.s}, {0, -x.s, x.c}};
+  const double rz[3][3] = {{z.c, z.s, 0}, {-z.s, z.c, 0}, {0, 0, 1}};
+  double yx[3][3] = {};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      for (int n = 0; n < 3; ++n) yx[i][j] += ry[i][n] * rx[n][j];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 2; ++j) {
+      double sum = 0;
+      for (int n = 0; n < 3; ++n) sum += yx[i][n] * rz[n][j];
+      m[i][j] = 256.0 * k * sum;
+    }
+  m[3][0] = 256.0 * ((static_cast<double>(position[0]) + dx) / 65536.0);
+  m[3][1] = 256.0 * ((static_cast<double>(position[1]) + dy) / 65536.0);
+}
+
+void MapPainter::edge(std::size_t a, std::size_t b, bool skipPoint, std::uint32_t colour) {
+  const MapPoint& p = m_mapPoints[a];
+  const MapPoint& q = m_mapPoints[b];
+  if (skipPoint && p.x == q.x && p.y == q.y) return;
+  drawLine(m_target, m_screenPoints[a], m_screenPoints[b], colour);
+}
+
+void MapPainter::wireframe(const WireLevel& level, const double (&m)[4][2], std::uint32_t colour) {
+  const std::size_t n = level.vertices.size();
+  m_mapPoints.resize(n);
+  m_screenPoints.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const ModelPoint& v = level.vertices[i];
+    const MapPoint p = mapPoint(v.x * m[0][0] + v.y * m[1][0] + v.z * m[2][0] + m[3][0],
+                                v.x * m[0][1] + v.y * m[1][1] + v.z * m[2][1] + m[3][1]);
+    m_mapPoints[i] = p;
+    m_screenPoints[i] = m_frame.toScreen(p);
+  }
+  for (const WireGroup& g : level.groups) {
+    const auto& ix = g.indices;
+    auto valid = [n](std::uint32_t i) { return i < n; };
+    if (!g.strip) {
+      for (std::size_t t = 0; t + 2 < ix.size(); t += 3) {
+        const std::uint32_t a = ix[t], b = ix[t + 1], c = ix[t + 2];
+        if (!valid(a) || !valid(b) || !valid(c)) continue;
+        edge(a, b, true, colour);
+        edge(b, c, true, colour);
+        edge(c, a, true, colour);
+      }
+      continue;
+    }
+    if (ix.size() >= 2 && valid(ix[0]) && valid(ix[1])) edge(ix[0], ix[1], false, colour);
+    for (std::size_t k = 2; k < ix.size(); ++k) {
+      const std::uint32_t a = ix[k - 2], b = ix[k - 1], c = ix[k];
+      if (a == b || b == c || a == c || !valid(a) || !valid(b) || !valid(c)) continue;
+      edge(c, b, false, colour);
+      edge(c, a, false, colour);
+    }
+  }
+}
+
+void MapPainter::collisionWireframe(const WireCollision& collision, const double (&m)[4][2],
+                                    std::uint32_t colour) {
+  const std::size_t n = collision.vertices.size();
+  m_mapPoints.resize(n);
+  m_screenPoints.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto& v = collision.vertices[i];
+    const double x = -v[1] / 256.0, y = v[0] / 256.0, z = v[2] / 256.0;
+    const MapPoint p = mapPoint(x * m[0][0] + y * m[1][0] + z * m[2][0] + m[3][0],
+                                x * m[0][1] + y * m[1][1] + z * m[2][1] + m[3][1]);
+    m_mapPoints[i] = p;
+    m_screenPoints[i] = m_frame.toScreen(p);
+  }
+  for (const auto& face : collision.faces) {
+    const std::size_t a = face[0], b = face[1], c = face[2];
+    if (a == b || b == c || a == c || a >= n || b >= n || c >= n) continue;
+    edge(a, b, true, colour);
+    edge(b, c, true, colour);
+    edge(c, a, true, colour);
+  }
+}
+
+void MapPainter::drawItem(const mission::MissionDocument& document, int index, DrawMode mode,
+                          std::int32_t dx, std::int32_t dy) {
+  if (index < 0 || index >= document.itemCount()) return;
+  const mission::Item& item = document.items[static_cast<std::size_t>(index)];
+  const std::uint32_t flags = m_scene.view->viewFlags;
+  const bool selected = mode != DrawMode::Normal;
+  auto pick = [selected](std::uint32_t normal) { return selected ? kYellow : normal; };
+
+  // 1. Record, model, position, heading, colour.
+  const mission::CatalogRecord* record = recordOf(m_scene.catalog, item);
+  const WireModel* model =
+      record && m_scene.models ? m_scene.models->model(*record, kModelCacheGraphic) : nullptr;
+  std::int32_t mx = dx, my = dy;
+  if (item.isMapTile()) {
+    // Tiles move by whole metres.
+    mx = dx / 65536 * 65536;
+    my = dy / 65536 * 65536;
+  }
+  const std::int32_t px = static_cast<std::int32_t>(
+      static_cast<std::uint32_t>(item.position[0]) + static_cast<std::uint32_t>(mx));
+  const std::int32_t py = static_cast<std::int32_t>(
+      static_cast<std::uint32_t>(item.position[1]) + static_cast<std::uint32_t>(my));
+  const MapPoint origin{static_cast<float>(px >> 8), static_cast<float>(py >> 8)};
+  const std::int64_t heading = mode == DrawMode::RandomFacing ? item.facing[1] : item.facing[0];
+  const std::uint32_t c = itemColour(document, item, mode);
+  const int cls = item.item_class;
+
+  // 2. Size in map units.
+  std::int32_t h;
+  if (cls == mission::kClassUtility)
+    h = item.isMapTile() ? kMapTileSize : 0;
+  else if (cls == mission::kClassPerson || cls == mission::kClassMarker)
+    h = kMarkerSize;
+  else
+    h = model ? model->radius >> 8 : kMarkerSize;
+
+  // 3. Cull by the screen point; a buffer larger than the fixed limits widens them.
+  const double r = h * static_cast<double>(m_frame.scale);
+  double sx, sy;
+  m_frame.toScreenExact(origin, sx, sy);
+  const double right = std::max(kCullRight, static_cast<double>(m_frame.width));
+  const double bottom = std::max(kCullBottom, static_cast<double>(m_frame.height));
+  if (sx + r < 0 || sx - r > right || sy + r < 0 || sy - r > bottom) return;
+
+  const SymbolFrame frame = SymbolFrame::of(origin, heading);
+  const double wpDistance = item.wpdistance;
+
+  // 4. By class.
+  bool drawModel = false;
+  switch (cls) {
+  case mission::kClassVehicle:
+    if ((flags & kFlagVehSpawnCircle) && model) {
+      std::int64_t radius = model->radius;
+      if (model->hasCollision) {
+        const WireModel* husk = m_scene.models->model(*record, kModelCacheHusk);
+        radius = std::max<std::int64_t>(radius, husk ? husk->radius : 0) + 4096;
+      }
+      circle(origin, static_cast<double>(radius) / 65536.0, c);
+    }
+    drawModel = true;
+    break;
+  case mission::kClassPerson:
+    diamond(frame, 1.0, c, (flags & kFlagFovCones) ? 180 : 0);
+    return;
+  case mission::kClassMarker:
+    switch (item.type_id) {
+    case 2044:
+    case 6006: rangeMarker(frame, wpDistance, c); return;
+    case 6005:
+    case 6026:
+    case 6027:
+    case 6028:
+    case 6092:
+    case 6093:
+      if (flags & kFlagWpDist) circle(origin, wpDistance, pick(0xFF8F00));
+      diamond(frame, 1.0, pick(0x0000FF));
+      return;
+    default: {
+      const std::string_view name = record ? mission::textOf(record->name) : std::string_view{};
+      if (startsWith(name, "snd"))
+        speaker(frame, pick(0xFF8F00));
+      else if (startsWith(name, "start"))
+        startTriangle(frame, pick(0x009186));
+      else if (startsWith(name, "null"))
+        nullCircle(frame, pick(kRed));
+      else if (endsWith(name, "base"))
+        baseSquare(frame, pick(0x0000FF));
+      else
+        diamond(frame, 1.0, pick(0x0000FF));
+      return;
+    }
+    }
+  case mission::kClassObject:
+    if (record && mission::hasSubtype(record->subtypes, mission::kSubtypeLfp) &&
+        (flags & kFlagWpDist))
+      circle(origin, wpDistance, pick(0x0000FF));
+    drawModel = true;
+    break;
+  case mission::kClassUtility:
+    if (item.isMapTile()) {
+      if (item.extra_val[1] >= 0 && (flags & kFlagTileShow)) {
+        tilePicture(item.type_id - mission::kFirstMapTileType, item.extra_val[0] & 0xFF, px, py);
+        tileOutline(origin, c == kYellow ? kYellow : kBlack);
+      }
+    } else {
+      ruler(frame, item.extra_bheight / 65536.0, pick(kWhite));
+    }
+    return;
+  default: drawModel = true; break;
+  }
+  if (!drawModel) return;
+
+  // 5. The model.
+  if (!model) {
+    cross(frame, 1.0, pick(kRed));
+    return;
+  }
+  double m[4][2];
+  const std::int32_t position[3] = {px, py, item.position[2]};
+  itemTransform(record->scale, heading, item.facing[2], item.facing[3], position, 0, 0, m);
+  if (m_scene.showCollision) {
+    if (model->hasCollision)
+      collisionWireframe(model->collision, m, c);
+    else
+      cross(frame, 10.0, kRed);
+    return;
+  }
+  const int levels = static_cast<int>(model->levels.size());
+  if (levels == 0) {
+    cross(frame, 1.0, pick(kRed));
+    return;
+  }
+  int level = std::min(levelOfDetail(r, levels), levels - 1);
+  if (!model->levels[static_cast<std::size_t>(level)].firstPartHasTriangles()) level = 0;
+  wireframe(model->levels[static_cast<std::size_t>(level)], m, c);
+}
+
+} // namespace kav::mapview
