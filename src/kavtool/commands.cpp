@@ -47,6 +47,9 @@ std::span<const Command> commands() {
       {"terrain-info", "TERRAIN [--json]",
        "print a terrain's definition, sector table, water level and maps-complete flag",
        cmdTerrainInfo},
+      {"prefs", "[FILE] [--json]",
+       "print the editor's preferences (prefs.kav): settings by name, recent missions",
+       cmdPrefs},
   };
   return table;
 }

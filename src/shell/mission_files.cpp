@@ -50,6 +50,7 @@ bool exportMissionBinary(Application& app, int index, const std::string& path, b
   mission::BmsExportOptions options;
   options.withStats = withStats;
   options.view = misView(app);
+  options.selection = &page.selection; // follows the sort, cleared at the end
   if (page.tiles) options.tiles = page.tiles->tiles();
   options.saveTileSet = [&app, index] { saveTiles(app, index); };
   return mission::exportBinaryMission(*page.document, path, options);

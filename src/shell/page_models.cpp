@@ -1,0 +1,54 @@
+#include "shell/page_models.h"
+
+#include <algorithm>
+
+#include "dialogs/status_window.h"
+#include "platform/files.h"
+#include "shell/application.h"
+#include "text/textbin.h"
+
+namespace kav::shell {
+namespace {
+
+ModelSource* g_source = nullptr;
+
+bool containsNoCase(const std::vector<std::string>& names, const std::string& name) {
+  return std::any_of(names.begin(), names.end(),
+                     [&](const std::string& n) { return platform::equalsNoCase(n, name); });
+}
+
+} // namespace
+
+ModelSource* modelSource() {
+  return g_source;
+}
+
+void setModelSource(ModelSource* source) {
+  g_source = source;
+}
+
+void releasePageModels(Application& app, int index) {
+  if (!g_source) return;
+  const std::vector<std::string> other = g_source->modelsOf(*app.page(1 - index).document);
+  for (const std::string& name : g_source->modelsOf(*app.page(index).document))
+    if (!containsNoCase(other, name)) g_source->release(name);
+}
+
+int loadPageModels(Application& app, int index) {
+  if (!g_source) return 0;
+  std::vector<std::string> missing;
+  for (std::string& name : g_source->modelsOf(*app.page(index).document))
+    if (!g_source->isLoaded(name)) missing.push_back(std::move(name));
+  if (missing.empty()) return 0;
+
+  dialogs::StatusWindow status;
+  status.setLine(text::displayText("Dialog Message", "LOADINGMODELS"));
+  int loaded = 0;
+  for (const std::string& name : missing) {
+    status.setLine(text::displayFormat("Dialog Message", "LOADING...", {name}));
+    if (g_source->load(name)) ++loaded;
+  }
+  return loaded;
+}
+
+} // namespace kav::shell
