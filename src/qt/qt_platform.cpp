@@ -40,6 +40,7 @@ class StatusWindow : public platform::StatusDisplay {
   void setLine(std::string_view text) override {
     if (!m_window) return;
     m_line->setText(fromView(text));
+    m_window->adjustSize(); // a long name widens the window rather than being cut
     flush();
   }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "shell/application.h"
 #include "shell/command_ids.h"
 #include "shell/command_table.h"
@@ -89,6 +91,40 @@ TEST_F(DispatcherTest, WaitingCommandsDoNothingUntilTheirPartInstallsThem) {
   // A number no table lists does nothing.
   EXPECT_FALSE(dispatcher.dispatch(40005));
   EXPECT_FALSE(dispatcher.dispatch(0));
+}
+
+// Save As: the name without its folder must be shorter than 32 characters,
+// counting 4 more without a "."; a refused name asks again.
+TEST_F(DispatcherTest, SaveAsTakesNamesShorterThan32Characters) {
+  struct Case {
+    std::string name;
+    bool accepted;
+  } cases[] = {
+      {std::string(27, 'a') + ".mis", true},  // 31
+      {std::string(28, 'b') + ".mis", false}, // 32
+      {std::string(27, 'c'), true},           // 27 + 4
+      {std::string(28, 'd'), false},          // 28 + 4
+      {"deep/" + std::string(40, 'f') + "/e.mis", true},
+  };
+  std::filesystem::create_directories(sandbox / ("deep/" + std::string(40, 'f')));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    app.document().addItem(1000, 0, 0, 0);
+    fake.messages.clear();
+    const std::size_t prompts = fake.filePrompts.size();
+    fake.queueFile((sandbox / c.name).string()); // a second prompt is cancelled
+    dispatcher.dispatch(cmd::SaveAs);
+    EXPECT_EQ(fake.filePrompts.size() - prompts, c.accepted ? 1u : 2u);
+    EXPECT_EQ(std::filesystem::exists(sandbox / c.name), c.accepted);
+    EXPECT_EQ(app.currentPage().modified, !c.accepted);
+    EXPECT_EQ(fake.messages.size(), c.accepted ? 0u : 1u);
+    if (c.accepted) {
+      EXPECT_EQ(app.recentMissions()[0], (sandbox / c.name).string());
+      EXPECT_NE(host.title.find(c.name), std::string::npos);
+    } else {
+      EXPECT_EQ(fake.messages[0].text, "Bad Strforge String (ERROR_NAMETOOLONG)");
+    }
+  }
 }
 
 TEST_F(DispatcherTest, HidingMapTilesDropsThemFromTheSelection) {
