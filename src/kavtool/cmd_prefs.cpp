@@ -16,7 +16,8 @@ int cmdPrefs(Context& ctx, std::span<const std::string> argv) {
   if (pos.size() > 1) return fail(ctx, "usage: kavtool prefs [FILE] [--json]");
   const std::string name = pos.empty() ? shell::kPreferencesFile : pos[0];
 
-  shell::Preferences prefs;
+  // A setting the file does not hold keeps its start value, as in the editor.
+  shell::Preferences prefs = shell::startPreferences();
   int showSounds = 1;
   if (!shell::readPreferences(prefs, name, showSounds))
     return fail(ctx, "no preferences file " + name);

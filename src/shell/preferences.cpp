@@ -115,8 +115,17 @@ bool putRecentPath(Preferences& prefs, std::string_view path) {
   return true;
 }
 
+Preferences startPreferences() {
+  Preferences prefs;
+  capturePreferences(mapview::ViewState{}, false, prefs);
+  return prefs;
+}
+
 void capturePreferences(const Application& app, Preferences& prefs) {
-  const mapview::ViewState& v = app.view();
+  capturePreferences(app.view(), app.collisionModelsShown(), prefs);
+}
+
+void capturePreferences(const mapview::ViewState& v, bool collisionModels, Preferences& prefs) {
   for (int i = 0; i < kPreferenceSettings; ++i) {
     int& value = prefs.settings[static_cast<std::size_t>(i)];
     const SettingPlace& place = kPlaces[i];
@@ -129,7 +138,7 @@ void capturePreferences(const Application& app, Preferences& prefs) {
     else if (i == kSettingGridSize)
       value = v.gridSize;
     else if (i == kSettingCollisionModels)
-      value = app.collisionModelsShown() ? 1 : 0;
+      value = collisionModels ? 1 : 0;
   }
 }
 

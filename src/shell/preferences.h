@@ -16,6 +16,10 @@
 #include <string_view>
 #include <vector>
 
+namespace kav::mapview {
+struct ViewState;
+}
+
 namespace kav::shell {
 
 class Application;
@@ -47,6 +51,10 @@ struct Preferences {
   std::array<std::string, kRecentMissions> recent;
 };
 
+// A record holding the view's start values and no recent mission: what a
+// setting the file does not hold stays at.
+Preferences startPreferences();
+
 // The file's text.
 std::string formatPreferences(const Preferences& prefs, int showSounds);
 
@@ -67,6 +75,7 @@ int writePreferences(const Preferences& prefs, std::string_view name, int showSo
 bool putRecentPath(Preferences& prefs, std::string_view path);
 
 // The view's settings into the record.
+void capturePreferences(const mapview::ViewState& view, bool collisionModels, Preferences& prefs);
 void capturePreferences(const Application& app, Preferences& prefs);
 // The record's settings onto the view, its check boxes and the grid label;
 // then the recent missions into the File menu and the menu check marks.

@@ -33,6 +33,15 @@ TEST(PrefsCommand, ListsTheFileAsTheEditorReadsIt) {
   EXPECT_EQ(j["recent"][2], "/m/b.mis");
   EXPECT_EQ(j["show_sounds"], 0);
 
+  // Settings the file lacks show their start values, as the editor keeps them.
+  test::writeFile(sandbox / "short.kav", "s7\t0\r\n");
+  r = runTool({"prefs", "short.kav"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("s0\tgrid_visible\t1\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("s4\tgrid_size\t131072\n"), std::string::npos);
+  EXPECT_NE(r.out.find("s7\tvehicles\t0\n"), std::string::npos);
+  EXPECT_NE(r.out.find("s8\tpeople\t1\n"), std::string::npos);
+
   r = runTool({"prefs", "other.kav"});
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("no preferences file other.kav"), std::string::npos) << r.err;
