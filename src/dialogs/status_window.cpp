@@ -12,7 +12,8 @@ std::string StatusWindow::title() {
   return text::displayText("Dialog Message", "STATUS");
 }
 
-StatusWindow::StatusWindow() : m_display(platform::host().openStatusWindow(resourceName(), title())) {}
+StatusWindow::StatusWindow()
+    : m_display(platform::host().openStatusWindow(resourceName(), title())) {}
 
 StatusWindow::~StatusWindow() = default;
 

@@ -29,13 +29,13 @@ constexpr const char* kGamePrograms[] = {"tideline.exe", "tideline_mp.exe", "tid
 void Application::setRecentMissions(const std::array<std::string, kRecentMissions>& paths) {
   m_prefs.recent = paths;
   for (std::string& p : m_prefs.recent)
-    if (p.size() > kMaxRecentPath) p.clear();
+    if (!recentPathFits(p)) p.clear();
   if (m_host) m_host->setRecentMissions(m_prefs.recent);
   refreshMenuChecks();
 }
 
 void Application::putRecent(const std::string& path) {
-  // A path the list cannot hold whole is not remembered at all.
+  // A path the preferences file cannot carry is not remembered at all.
   if (!putRecentPath(m_prefs, path)) return;
   if (m_host) m_host->setRecentMissions(m_prefs.recent);
   refreshMenuChecks();

@@ -20,8 +20,8 @@ inline constexpr int Back = 0x08, Tab = 0x09, Return = 0x0D, Shift = 0x10, Contr
                      End = 0x23, Home = 0x24, Left = 0x25, Up = 0x26, Right = 0x27, Down = 0x28,
                      Insert = 0x2D, Delete = 0x2E;
 // '0'..'9' and 'A'..'Z' are their ASCII codes.
-inline constexpr int Numpad0 = 0x60, Multiply = 0x6A, Add = 0x6B, Subtract = 0x6D,
-                     Decimal = 0x6E, Divide = 0x6F, F1 = 0x70;
+inline constexpr int Numpad0 = 0x60, Multiply = 0x6A, Add = 0x6B, Subtract = 0x6D, Decimal = 0x6E,
+                     Divide = 0x6F, F1 = 0x70;
 inline constexpr int OemPlus = 0xBB, OemMinus = 0xBD; // "=" and "-" of the main keyboard
 constexpr int letter(char c) {
   return c;

@@ -14,9 +14,9 @@ namespace {
 
 // Editors that take over the terminal they run in.
 constexpr std::string_view kTerminalEditors[] = {
-    "vi",  "vim",  "nvim", "nvi",   "view", "vis",   "elvis", "nano", "pico", "micro",
-    "joe", "jed",  "jove", "ne",    "mg",   "zile",  "ed",    "ex",   "hx",   "helix",
-    "kak", "mcedit", "le", "amp",   "tilde", "dte",
+    "vi",    "vim",   "nvim", "nvi",    "view", "vis", "elvis", "nano", "pico",
+    "micro", "joe",   "jed",  "jove",   "ne",   "mg",  "zile",  "ed",   "ex",
+    "hx",    "helix", "kak",  "mcedit", "le",   "amp", "tilde", "dte",
 };
 
 std::vector<std::string> splitWords(std::string_view text) {
@@ -63,8 +63,8 @@ std::string programSetting(const char* key, const char* fallback) {
   return fallback;
 }
 
-bool startNamedProgram(std::string_view what, std::string_view name,
-                       std::vector<std::string> args, bool wait) {
+bool startNamedProgram(std::string_view what, std::string_view name, std::vector<std::string> args,
+                       bool wait) {
   const std::optional<std::string> program = platform::findInPath(name);
   if (!program) {
     reportNotStarted(what, name,
@@ -77,8 +77,9 @@ bool startNamedProgram(std::string_view what, std::string_view name,
   request.args = std::move(args);
   request.wait = wait;
   if (platform::host().startProgram(request)) return true;
-  reportNotStarted(what, name, wait ? "it could not be started or did not end normally"
-                                    : "it could not be started");
+  reportNotStarted(what, name,
+                   wait ? "it could not be started or did not end normally"
+                        : "it could not be started");
   return false;
 }
 
@@ -134,8 +135,9 @@ bool Application::editMissionFile(std::string_view extension) {
 bool Application::runSoundTool() {
   const std::string path(mission::textOf(document().general.path));
   if (path.empty()) return false;
-  const bool ran = startNamedProgram("sound tool", programSetting(kSoundToolSetting, kDefaultSoundTool),
-                                     {platform::setExtension(path, "SCR")}, true);
+  const bool ran =
+      startNamedProgram("sound tool", programSetting(kSoundToolSetting, kDefaultSoundTool),
+                        {platform::setExtension(path, "SCR")}, true);
   // The tool leaves the mission's sound bank beside it.
   rebuildSoundNames(m_view.currentPage);
   redraw();

@@ -28,8 +28,8 @@ std::string programSetting(const char* key, const char* fallback);
 // `args`, waiting for it when asked. False when it was not found or could not
 // be started (or, when waiting, did not end normally); `what` names it in the
 // line written to stderr then.
-bool startNamedProgram(std::string_view what, std::string_view name,
-                       std::vector<std::string> args, bool wait);
+bool startNamedProgram(std::string_view what, std::string_view name, std::vector<std::string> args,
+                       bool wait);
 
 // The command line that opens `path` in the user's text editor: $VISUAL, else
 // $EDITOR (each split at blanks, never run through a shell), started in a

@@ -17,13 +17,17 @@ namespace {
 constexpr int kGridSizeLabel = 1012;
 
 constexpr SettingPlace kPlaces[kPreferenceSettings] = {
-    {-1, 1040, "grid_visible"},    {-1, 1015, "snap_to_grid"},  {13, 1050, "wp_distances"},
-    {23, 1028, "absolute_heights"}, {-1, 0, "grid_size"},        {12, 1049, "map_tiles"},
-    {9, 1048, "foliage"},          {1, 1017, "vehicles"},       {3, 1018, "people"},
-    {5, 1019, "buildings"},        {6, 1020, "objects"},        {2, 1021, "decorations"},
-    {4, 1022, "markers"},          {11, 1041, "view_cones"},    {21, 1042, "area_triggers"},
-    {10, 1044, "water"},           {17, 1023, "blue_team"},     {18, 1024, "red_team"},
-    {16, 1025, "green_team"},      {-1, 1026, "collision_models"}, {14, 1051, "spawn_circles"},
+    {-1, 1040, "grid_visible"},  {-1, 1015, "snap_to_grid"},
+    {13, 1050, "wp_distances"},  {23, 1028, "absolute_heights"},
+    {-1, 0, "grid_size"},        {12, 1049, "map_tiles"},
+    {9, 1048, "foliage"},        {1, 1017, "vehicles"},
+    {3, 1018, "people"},         {5, 1019, "buildings"},
+    {6, 1020, "objects"},        {2, 1021, "decorations"},
+    {4, 1022, "markers"},        {11, 1041, "view_cones"},
+    {21, 1042, "area_triggers"}, {10, 1044, "water"},
+    {17, 1023, "blue_team"},     {18, 1024, "red_team"},
+    {16, 1025, "green_team"},    {-1, 1026, "collision_models"},
+    {14, 1051, "spawn_circles"},
 };
 
 // The number after a key's first letter; nothing unless the rest of the key
@@ -55,8 +59,8 @@ std::string formatPreferences(const Preferences& prefs, int showSounds) {
                         std::to_string(prefs.settings[static_cast<std::size_t>(i)]));
   appendLine(out, "");
   for (int j = 0; j < kRecentMissions; ++j)
-    appendLine(out, "r" + std::to_string(j) + "\t\"" + prefs.recent[static_cast<std::size_t>(j)] +
-                        "\"");
+    appendLine(out,
+               "r" + std::to_string(j) + "\t\"" + prefs.recent[static_cast<std::size_t>(j)] + "\"");
   appendLine(out, "show_sounds " + std::to_string(showSounds));
   return out;
 }
@@ -74,9 +78,9 @@ gamedata::DefinitionLineHandler preferenceLines(Preferences& prefs, int& showSou
         prefs.settings[static_cast<std::size_t>(*i)] = gamedata::definitionInt(tokens[1]);
       }
     } else if (key.front() == 'r') {
-      // A path the list cannot hold whole is not restored at all.
+      // A path the list cannot hold as it is is not restored at all.
       if (auto j = keyIndex(key);
-          j && *j >= 0 && *j < kRecentMissions && tokens[1].size() <= kMaxRecentPath)
+          j && *j >= 0 && *j < kRecentMissions && (tokens[1].empty() || recentPathFits(tokens[1])))
         prefs.recent[static_cast<std::size_t>(*j)] = std::string(tokens[1]);
     }
     return 0;
@@ -103,14 +107,20 @@ int writePreferences(const Preferences& prefs, std::string_view name, int showSo
   const std::string text = formatPreferences(prefs, showSounds);
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
   return platform::writeFileAtomic(platform::setExtension(name, "kav"), {bytes, text.size()}) ? 1
-                                                                                             : 0;
+                                                                                              : 0;
+}
+
+bool recentPathFits(std::string_view path) {
+  return !path.empty() && path.size() <= kMaxRecentPath &&
+         path.find_first_of("\r\n\"") == std::string_view::npos;
 }
 
 bool putRecentPath(Preferences& prefs, std::string_view path) {
-  if (path.empty() || path.size() > kMaxRecentPath) return false;
+  if (!recentPathFits(path)) return false;
   for (const std::string& entry : prefs.recent)
     if (platform::equalsNoCase(entry, path)) return false; // it keeps its place
-  for (std::size_t i = kRecentMissions - 1; i > 0; --i) prefs.recent[i] = std::move(prefs.recent[i - 1]);
+  for (std::size_t i = kRecentMissions - 1; i > 0; --i)
+    prefs.recent[i] = std::move(prefs.recent[i - 1]);
   prefs.recent[0] = std::string(path);
   return true;
 }

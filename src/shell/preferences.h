@@ -69,9 +69,14 @@ void readPreferencesBytes(Preferences& prefs, std::vector<std::uint8_t>& bytes, 
 // of it): 1 on success, 0 when it could not be written.
 int writePreferences(const Preferences& prefs, std::string_view name, int showSounds);
 
+// True when the file can carry `path` as a recent mission and give it back as
+// it was: not empty, at most kMaxRecentPath characters, without line breaks or
+// double quotes (a ";" is kept, though reading cuts the path there).
+bool recentPathFits(std::string_view path);
+
 // Puts `path` at the head of the recent list: nothing when the list holds it
-// already (without regard to case) or it is empty or too long to be held
-// whole. True when the list changed.
+// already (without regard to case) or it does not fit. True when the list
+// changed.
 bool putRecentPath(Preferences& prefs, std::string_view path);
 
 // The view's settings into the record.

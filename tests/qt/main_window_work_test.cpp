@@ -145,8 +145,8 @@ TEST(MainWindowAtWork, ControlsAreReadableAtAnyFontSize) {
         option.initFrom(box);
         option.text = box->title();
         option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
-        const QRect title =
-            box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+        const QRect title = box->style()->subControlRect(QStyle::CC_GroupBox, &option,
+                                                         QStyle::SC_GroupBoxLabel, box);
         EXPECT_FALSE(w->geometry().intersects(title)) << w->objectName().toStdString();
         EXPECT_TRUE(box->rect().contains(w->geometry())) << w->objectName().toStdString();
         for (QWidget* sibling : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {

@@ -135,11 +135,11 @@ TEST_F(KeysTest, ZoomStaysInItsRangeWithoutRedrawingWhenClamped) {
     float to;
     bool redraws;
   } cases[] = {
-      {vk::Prior, 0.001f, 0.0011f, true},        {vk::numpad(9), 0.001f, 0.0011f, true},
-      {vk::Add, 0.001f, 0.0011f, true},          {vk::Next, 0.001f, 0.0009f, true},
-      {vk::numpad(3), 1000.0f, 900.0f, true},    {vk::Subtract, 0.001f, 0.0009f, true},
-      {vk::Prior, 950.0f, 1000.0f, false},       {vk::Prior, 1000.0f, 1000.0f, false},
-      {vk::Next, 0.0001f, 0.0001f, false},       {vk::Subtract, 0.00011f, 0.0001f, false},
+      {vk::Prior, 0.001f, 0.0011f, true},     {vk::numpad(9), 0.001f, 0.0011f, true},
+      {vk::Add, 0.001f, 0.0011f, true},       {vk::Next, 0.001f, 0.0009f, true},
+      {vk::numpad(3), 1000.0f, 900.0f, true}, {vk::Subtract, 0.001f, 0.0009f, true},
+      {vk::Prior, 950.0f, 1000.0f, false},    {vk::Prior, 1000.0f, 1000.0f, false},
+      {vk::Next, 0.0001f, 0.0001f, false},    {vk::Subtract, 0.00011f, 0.0001f, false},
   };
   for (const Case& c : cases) {
     v.scale = c.from;

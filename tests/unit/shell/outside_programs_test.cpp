@@ -33,9 +33,7 @@ class OutsideProgramsTest : public ::testing::Test {
     fs::permissions(path, fs::perms::owner_all);
     return path.string();
   }
-  void nameMission(const std::string& path) {
-    mission::setText(app.document().general.path, path);
-  }
+  void nameMission(const std::string& path) { mission::setText(app.document().general.path, path); }
 
   test::Sandbox sandbox;
   test::ScopedEnv env;
@@ -115,13 +113,12 @@ TEST_F(OutsideProgramsTest, SoundToolRunsToItsEndAndItsBankIsRead) {
   fake.spawnPrograms = true;
   // A bank with no sound records and one list named "alarm" (header 28 bytes:
   // count B = 1 at offset 20; the list: its name at offset 4, 52 bytes).
-  program("voxmk",
-          "#!/bin/sh\n"
-          "PATH=/usr/bin:/bin\n"
-          "bank=\"${1%.*}.DBF\"\n"
-          "{ head -c 20 /dev/zero; printf '\\001'; head -c 7 /dev/zero;\n"
-          "  head -c 4 /dev/zero; printf alarm; head -c 43 /dev/zero; } > \"$bank\"\n"
-          "echo \"$1\" > ran.txt\n");
+  program("voxmk", "#!/bin/sh\n"
+                   "PATH=/usr/bin:/bin\n"
+                   "bank=\"${1%.*}.DBF\"\n"
+                   "{ head -c 20 /dev/zero; printf '\\001'; head -c 7 /dev/zero;\n"
+                   "  head -c 4 /dev/zero; printf alarm; head -c 43 /dev/zero; } > \"$bank\"\n"
+                   "echo \"$1\" > ran.txt\n");
   nameMission((sandbox / "raid.mis").string());
   EXPECT_STREQ(app.currentPage().soundNames->name(1), "[01 undefined]");
 

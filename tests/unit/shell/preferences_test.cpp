@@ -71,6 +71,7 @@ TEST_F(PreferencesTest, SettingsRecentMissionsAndShowSoundsSurviveARestart) {
       d.dispatch(command);
     d.dispatch(cmd::ToggleTeam3); // not kept
     app.putRecent("/m/one.mis");
+    app.putRecent("/m/\"quoted\".mis"); // the file could not carry it
     app.putRecent("/m/two words.mis");
     app.view().cameraX = 5000; // not kept
   });
@@ -129,6 +130,12 @@ TEST_F(PreferencesTest, WhatAFileSetsAndWhatItLeaves) {
          EXPECT_EQ(app.recentMissions()[3], "/m/d.mis");
          EXPECT_EQ(host.recentMissions[3], "/m/d.mis");
        }},
+      {"a path the file could not give back is dropped",
+       "r0\t\"/m/a\nb.mis\"\r\nr1\t\"/m/ok.mis\"\r\n",
+       [](const Application& app, test::FakeHost&) {
+         EXPECT_EQ(app.recentMissions()[0], "");
+         EXPECT_EQ(app.recentMissions()[1], "/m/ok.mis");
+       }},
       {"LF line ends make one line: only its first key counts", "s0\t0\ns1\t1\ns4\t4096\n",
        [](const Application& app, test::FakeHost&) {
          EXPECT_EQ(app.view().gridVisible, 0);
@@ -159,6 +166,30 @@ TEST_F(PreferencesTest, WhatAFileSetsAndWhatItLeaves) {
                 gamedata::scrambleDefinitionFile("s19\t1\r\n", gamedata::kGameDefinitionKey));
   run([](Application& app, test::FakeHost&) { EXPECT_TRUE(app.collisionModelsShown()); });
   EXPECT_TRUE(reported().empty());
+}
+
+// Whatever a file gives the record is written back so that it reads the same,
+// even from bytes that are no preferences file at all (a case fuzzing found).
+TEST(PreferencesFile, WhatIsReadIsWrittenBackTheSame) {
+  const std::string inputs[] = {
+      std::string("s0\b1\r\ns4\t4096\r\n\r\nr0\t\"/m+a b.mas\"\r\"\t\x02r1\r\"\n\t10\r\n"
+                  "s\x90\t4su_ \r\r\n"),
+      "r2\t\"a\\b, c\"\r\ns3\t99999999999\r\nshow_sounds\t-4\r\n",
+  };
+  for (const std::string& input : inputs) {
+    Preferences prefs = startPreferences();
+    int showSounds = 1;
+    std::vector<std::uint8_t> bytes(input.begin(), input.end());
+    readPreferencesBytes(prefs, bytes, showSounds);
+    const std::string text = formatPreferences(prefs, showSounds);
+    std::vector<std::uint8_t> written(text.begin(), text.end());
+    Preferences again;
+    int showAgain = 1;
+    readPreferencesBytes(again, written, showAgain);
+    EXPECT_EQ(again.settings, prefs.settings);
+    EXPECT_EQ(again.recent, prefs.recent);
+    EXPECT_EQ(showAgain, showSounds);
+  }
 }
 
 TEST_F(PreferencesTest, AFileThatIsMissingOrCannotBeWrittenIsNotReported) {

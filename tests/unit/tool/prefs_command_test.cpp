@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "run_tool.h"
 #include "shell/preferences.h"
 #include "support/sandbox.h"
-#include "run_tool.h"
 
 namespace kav::tool {
 namespace {
