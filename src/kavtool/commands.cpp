@@ -47,6 +47,13 @@ std::span<const Command> commands() {
       {"terrain-info", "TERRAIN [--json]",
        "print a terrain's definition, sector table, water level and maps-complete flag",
        cmdTerrainInfo},
+      // The importers.
+      {"import-bms", "IN.bms [-o OUT.mis]",
+       "import a binary mission as NAME_imported.mis (and .til) beside it, heights on its terrain",
+       cmdImportBms},
+      {"import-ostara", "IN.opj|IN.opz [-o OUT.mis]",
+       "import an Ostara project as NAME_imported.mis beside it, heights on its terrain",
+       cmdImportOstara},
       {"prefs", "[FILE] [--json]",
        "print the editor's preferences (prefs.kav): settings by name, recent missions",
        cmdPrefs},

@@ -22,6 +22,9 @@ int cmdAssets(Context& ctx, std::span<const std::string> args);
 int cmdXca(Context& ctx, std::span<const std::string> args);
 int cmdHeight(Context& ctx, std::span<const std::string> args);
 int cmdTerrainInfo(Context& ctx, std::span<const std::string> args);
+// The importers (cmd_import.cpp).
+int cmdImportBms(Context& ctx, std::span<const std::string> args);
+int cmdImportOstara(Context& ctx, std::span<const std::string> args);
 int cmdPrefs(Context& ctx, std::span<const std::string> args);
 
 } // namespace kav::tool

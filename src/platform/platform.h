@@ -35,6 +35,12 @@ struct FilePromptRequest {
   std::string filterPattern; // e.g. "*.mis"; several separated by ';'
   std::string startName;     // proposed path or name
   std::string defaultExtension;
+  // Further filters offered after the first one (such as all files).
+  struct Filter {
+    std::string description;
+    std::string pattern;
+  };
+  std::vector<Filter> moreFilters;
 };
 
 // The logic of one modal dialog: what it shows and what OK writes. The front end

@@ -317,6 +317,21 @@ void MainWindow::addMenuCommand(std::string_view popupTitle, int command, std::s
   }
 }
 
+void MainWindow::insertMenuCommand(std::string_view popupTitle, int position, int command,
+                                   std::string_view text) {
+  for (QAction* a : menuBar()->actions()) {
+    if (!a->menu() || a->text() != fromView(popupTitle)) continue;
+    QMenu* menu = a->menu();
+    QAction* action = makeAction(menu, command, text);
+    const QList<QAction*> now = menu->actions();
+    if (position >= 0 && position < now.size() - 1) {
+      menu->removeAction(action);
+      menu->insertAction(now[position], action);
+    }
+    return;
+  }
+}
+
 void MainWindow::setRecentMissions(std::span<const std::string> paths) {
   const QList<QAction*> top = menuBar()->actions();
   if (top.isEmpty() || !top.front()->menu()) return;
@@ -333,7 +348,16 @@ void MainWindow::setRecentMissions(std::span<const std::string> paths) {
     file->removeAction(a);
     a->deleteLater();
   }
-  constexpr int kFirstRecentPosition = 7; // after the first separator
+  // After the first separator, wherever the tools' own entries have moved it.
+  int firstRecentPosition = 7;
+  {
+    const QList<QAction*> now = file->actions();
+    for (int k = 0; k < now.size(); ++k)
+      if (now[k]->isSeparator()) {
+        firstRecentPosition = k + 1;
+        break;
+      }
+  }
   for (std::size_t j = 0; j < paths.size() && j < 10; ++j) {
     if (paths[j].empty()) continue;
     const int command = shell::cmd::RecentFirst + static_cast<int>(j);
@@ -341,7 +365,7 @@ void MainWindow::setRecentMissions(std::span<const std::string> paths) {
     action->setData(command);
     connect(action, &QAction::triggered, this, [this, command] { sendCommand(command); });
     const QList<QAction*> now = file->actions();
-    const int at = kFirstRecentPosition + static_cast<int>(j);
+    const int at = firstRecentPosition + static_cast<int>(j);
     file->insertAction(at < now.size() ? now[at] : nullptr, action);
     m_actions.emplace(command, action);
   }

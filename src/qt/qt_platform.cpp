@@ -118,11 +118,20 @@ void QtPlatform::showMessageDetached(const platform::MessageBoxRequest& request,
 }
 
 std::optional<std::string> QtPlatform::filePrompt(const platform::FilePromptRequest& request) {
-  QString patterns = QString::fromStdString(request.filterPattern);
-  patterns.replace(';', ' ');
-  QString filter = QString::fromStdString(request.filterDescription) + " (" + patterns + ")";
+  // A description that already names its patterns ("Missions (*.mis)") is
+  // shown as it stands; otherwise the patterns follow it in parentheses.
+  auto nameFilter = [](const std::string& description, const std::string& pattern) {
+    QString patterns = QString::fromStdString(pattern);
+    patterns.replace(';', ' ');
+    const QString text = QString::fromStdString(description);
+    if (text.endsWith("(" + patterns + ")")) return text;
+    return text + " (" + patterns + ")";
+  };
   QFileDialog dialog(m_owner, QString::fromStdString(request.title));
-  dialog.setNameFilter(filter);
+  QStringList filters{nameFilter(request.filterDescription, request.filterPattern)};
+  for (const platform::FilePromptRequest::Filter& more : request.moreFilters)
+    filters << nameFilter(more.description, more.pattern);
+  dialog.setNameFilters(filters);
   dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   if (!request.defaultExtension.empty())

@@ -188,6 +188,7 @@ void Application::createMainWindow() {
   m_host->createPanels(layout);
   // 8. The autosave timer; the auxiliary tools attach after it.
   platform::host().startTimer(kAutosaveTimerId, kAutosavePeriodMs, [] {});
+  addImportMenuCommands();
   // 9-10. Context menus and check marks.
   m_host->loadContextMenus();
   refreshMenuChecks();

@@ -193,6 +193,18 @@ class Application {
   // Open takes it once without showing the prompt.
   void offerImportedMission(std::string path) { m_importedMission = std::move(path); }
 
+  // --- import commands (import_commands.cpp) ---
+  // Import Binary Mission (40900): asks for a .bms, writes NAME_imported.mis
+  // (and .til) beside it, opens it into the current page, gives the converted
+  // items their heights on the terrain and reports what came back.
+  void importBinaryMission();
+  // Import Ostara Project (40902): the same for an .opj or .opz project.
+  void importOstaraProject();
+  // The importers' entries in the File menu (main window creation).
+  void addImportMenuCommands();
+  // Withdraws a mission offered to Open that Open did not take.
+  void withdrawImportedMission() { m_importedMission.reset(); }
+
   // The recent missions, most recent first; "" marks a free entry.
   const std::array<std::string, kRecentMissions>& recentMissions() const { return m_prefs.recent; }
   // Replaces the whole list (the preferences) and rebuilds the File menu.

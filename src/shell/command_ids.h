@@ -119,4 +119,8 @@ inline constexpr int ToggleWpDist = 243;
 inline constexpr int ToggleVehSpawnCircle = 244;
 inline constexpr int ToggleWater = 1045;
 
+// The importers' File menu entries
+inline constexpr int ImportBinary = 40900;
+inline constexpr int ImportOstara = 40902;
+
 } // namespace kav::shell::cmd

@@ -853,6 +853,33 @@ constexpr KeyUse kKeys[] = {
 
     // Menu Text
     {"Menu Text", "GROUP_ROTATE"},
+
+    // Import: the binary mission and Ostara project importers
+    {"Import", "BMS_IMPORT_CAPTION"},
+    {"Import", "OSTARA_IMPORT_CAPTION"},
+    {"Import", "BMS_FILTER_DES"},
+    {"Import", "BMS_FILTER_EXT"},
+    {"Import", "OSTARA_FILTER_DES"},
+    {"Import", "OSTARA_FILTER_EXT"},
+    {"Import", "ALL_FILES_FILTER_DES"},
+    {"Import", "ALL_FILES_FILTER_EXT"},
+    {"Import", "CANT_READ_FILE"},
+    {"Import", "NOT_A_BMS"},
+    {"Import", "NOT_AN_OSTARA_PROJECT"},
+    {"Import", "REPLACE_IMPORT"},
+    {"Import", "BMS_CANT_WRITE"},
+    {"Import", "OSTARA_CANT_WRITE"},
+    {"Import", "BMS_IMPORTED_WHOLE"},
+    {"Import", "BMS_IMPORTED"},
+    {"Import", "SAVED_AS"},
+    {"Import", "BMS_NOT_OPENED"},
+    {"Import", "OSTARA_NOT_OPENED"},
+    {"Import", "OSTARA_IMPORTED", "ii"},
+    {"Import", "OSTARA_MOVED", "i"},
+    {"Import", "OSTARA_NOT_MOVED", "i"},
+    {"Import", "OSTARA_EVENTS"},
+    {"Import", "OSTARA_FOG"},
+    {"Import", "OSTARA_VEHICLES"},
 };
 
 } // namespace

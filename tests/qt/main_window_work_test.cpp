@@ -104,8 +104,11 @@ TEST(MainWindowAtWork, OpensSwitchesTogglesSavesAndRemembersAcrossARestart) {
     QAction* recent = window.findAction(cmd::RecentFirst);
     ASSERT_NE(recent, nullptr);
     EXPECT_EQ(recent->text(), QString::fromStdString(mission));
+    // Right after the File menu's first separator.
     QMenu* file = window.menuBar()->actions().front()->menu();
-    EXPECT_EQ(file->actions().indexOf(recent), 7);
+    const int at = file->actions().indexOf(recent);
+    ASSERT_GT(at, 0);
+    EXPECT_TRUE(file->actions()[at - 1]->isSeparator());
     EXPECT_FALSE(window.findChild<QCheckBox*>(QStringLiteral("1017"))->isChecked());
     EXPECT_FALSE(window.findAction(cmd::ShowSounds)->isChecked());
     recent->trigger();
