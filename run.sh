@@ -11,6 +11,12 @@ game_dir="$PWD/build/default/sample-game" # written by the build
 editor="$PWD/build/default/src/kav"
 cd "$game_dir"
 
+# Without arguments a newcomer sees a real mission at once: the sample game's
+# small mission in page 1. Arguments go to the editor unchanged.
+if [ "$#" -eq 0 ]; then
+  set -- /mission missions/sample_small.mis
+fi
+
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exec "$editor" "$@"
 fi

@@ -68,6 +68,9 @@ std::span<const Command> commands() {
        "[--mode color|height|first-order] [--flags HEX] [--by type|side|layer] "
        "[--select SSN,...] [--collision]",
        "draw a mission's map as the editor's map view does and write it as PNG", cmdRender},
+      {"prefs", "[FILE] [--json]",
+       "print the editor's preferences (prefs.kav): settings by name, recent missions",
+       cmdPrefs},
   };
   return table;
 }

@@ -30,5 +30,6 @@ int cmdFuzzSeeds(Context& ctx, std::span<const std::string> args);
 int cmdModelInfo(Context& ctx, std::span<const std::string> args);
 int cmdEffects(Context& ctx, std::span<const std::string> args);
 int cmdRender(Context& ctx, std::span<const std::string> args);
+int cmdPrefs(Context& ctx, std::span<const std::string> args);
 
 } // namespace kav::tool

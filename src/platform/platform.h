@@ -66,6 +66,16 @@ struct ProgramRequest {
 
 using TimerCallback = std::function<void()>;
 
+// A modeless window with one line of text that a long operation shows while it
+// works; destroying the object closes the window.
+class StatusDisplay {
+ public:
+  virtual ~StatusDisplay() = default;
+  // Replaces the line and shows it at once (the operation does not return to
+  // the event loop until it is done).
+  virtual void setLine(std::string_view text) = 0;
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -85,6 +95,15 @@ class Platform {
   // Runs a modal dialog and returns its end code (kDialogOk, kDialogCancel or the
   // dialog's own code).
   virtual int runDialog(DialogModel& model) = 0;
+
+  // Opens a status window (`resourceName` finds its widget, `title` captions
+  // it); nothing where no window can be shown, and the operation goes on
+  // without one.
+  virtual std::unique_ptr<StatusDisplay> openStatusWindow(std::string_view resourceName,
+                                                          std::string_view title) {
+    (void)resourceName, (void)title;
+    return nullptr;
+  }
 
   // Repeating timers, identified by the caller's number; starting an id again
   // replaces the earlier timer.

@@ -52,6 +52,32 @@ bool spawnProgram(const ProgramRequest& request) {
   return WIFEXITED(status);
 }
 
+std::optional<std::string> findInPath(std::string_view name) {
+  auto executable = [](const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec) && ::access(path.c_str(), X_OK) == 0;
+  };
+  if (name.empty()) return std::nullopt;
+  if (name.find('/') != std::string_view::npos) {
+    std::string path(name);
+    if (executable(path)) return path;
+    return std::nullopt;
+  }
+  const char* env = std::getenv("PATH");
+  std::string_view dirs = env ? env : "";
+  while (!dirs.empty()) {
+    const std::size_t colon = dirs.find(':');
+    std::string_view dir = dirs.substr(0, colon);
+    dirs = colon == std::string_view::npos ? std::string_view() : dirs.substr(colon + 1);
+    if (dir.empty()) continue;
+    std::string path(dir);
+    if (path.back() != '/') path.push_back('/');
+    path.append(name);
+    if (executable(path)) return path;
+  }
+  return std::nullopt;
+}
+
 namespace {
 
 // Settings are stored one per line as key=value; keys and values are kept to a

@@ -16,6 +16,12 @@ std::uint64_t monotonicMs();
 // never interpreted). When waiting, true only for a normal exit.
 bool spawnProgram(const ProgramRequest& request);
 
+// The executable a program name stands for: a name holding a "/" is taken as it
+// stands; any other is looked for in the directories of $PATH, in order (empty
+// entries, which would mean the working directory, are skipped). Nothing when
+// no executable regular file is found.
+std::optional<std::string> findInPath(std::string_view name);
+
 // The per-user settings store: one "key=value" line per setting in
 // $XDG_CONFIG_HOME/kav/settings.conf (or ~/.config/kav/settings.conf), written
 // through a temporary file so that a crash never leaves it half written.

@@ -8,14 +8,21 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QSessionManager>
+#include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
+#include <algorithm>
+#include <vector>
 
+#include "qt/key_codes.h"
 #include "qt/map_widget.h"
 #include "shell/application.h"
 #include "shell/command_ids.h"
@@ -42,7 +49,8 @@ shell::LayoutUnit measureLayoutUnit() {
           std::max(1, fm.height() + fm.leading())};
 }
 
-MainWindow::MainWindow(shell::Application& app) : m_app(app), m_dispatcher(app) {
+MainWindow::MainWindow(shell::Application& app)
+    : m_app(app), m_dispatcher(app), m_keys(app, m_dispatcher) {
   setWindowTitle(QStringLiteral("Mission Editor"));
   setObjectName(QStringLiteral("ZezuZe"));
 #if QT_CONFIG(sessionmanager)
@@ -89,16 +97,78 @@ void MainWindow::buildMainMenu() {
   }
 }
 
-void MainWindow::buildControls(shell::LayoutUnit unit) {
+namespace {
+
+bool inside(const shell::Rect& inner, const shell::Rect& outer) {
+  return inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top &&
+         inner.bottom <= outer.bottom;
+}
+
+// The distinct values, sorted.
+std::vector<int> distinct(std::vector<int> values) {
+  std::sort(values.begin(), values.end());
+  values.erase(std::unique(values.begin(), values.end()), values.end());
+  return values;
+}
+
+// Rectangles measured in thousandths of the layout unit: the few pixels some
+// rectangles are moved by stay below kPixelSlack, so they never make a row.
+constexpr shell::LayoutUnit kReferenceUnit{1000, 1000};
+constexpr int kPixelSlack = 50;
+
+// The row (or column) a rectangle starting at `from` is in.
+int cellIndex(const std::vector<int>& starts, int from) {
+  return static_cast<int>(std::count_if(starts.begin(), starts.end(),
+                                        [&](int v) { return v <= from + kPixelSlack; })) -
+         1;
+}
+
+// How many rows (or columns) a rectangle from `from` to `to` spans.
+int cellSpan(const std::vector<int>& starts, int from, int to) {
+  const auto n = std::count_if(starts.begin(), starts.end(), [&](int v) {
+    return v >= from - kPixelSlack && v <= to - kPixelSlack;
+  });
+  return std::max(1, static_cast<int>(n));
+}
+
+} // namespace
+
+QSize controlTextSize(const QWidget* control) {
+  if (const auto* button = qobject_cast<const QPushButton*>(control)) {
+    // The style's own minimum width for text buttons is far wider than a
+    // two-letter caption needs; the text with the button's margins is what
+    // must fit.
+    const QFontMetrics fm = button->fontMetrics();
+    const QStyle* style = button->style();
+    const int margin = style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+    const int frame = style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+    return {fm.horizontalAdvance(button->text()) + margin + 2 * frame + 4,
+            fm.height() + margin + 2 * frame};
+  }
+  if (const auto* box = qobject_cast<const QGroupBox*>(control)) return box->minimumSizeHint();
+  return control->sizeHint();
+}
+
+void MainWindow::buildControls() {
+  const std::vector<shell::ControlSpec> specs = shell::mainControls(kReferenceUnit);
+  for (const shell::ControlSpec& spec : specs) {
+    if (spec.kind == shell::ControlKind::GroupBox) continue;
+    for (const shell::ControlSpec& box : specs)
+      if (box.kind == shell::ControlKind::GroupBox && inside(spec.rect, box.rect))
+        m_groupOf[spec.id] = box.id;
+  }
+
   QButtonGroup* group = nullptr;
-  for (const shell::ControlSpec& spec : shell::mainControls(unit)) {
+  for (const shell::ControlSpec& spec : specs) {
     const QString label = QString::fromUtf8(text::displayText("Kav Window Text", spec.textKey));
+    auto owner = m_groupOf.find(spec.id);
+    QWidget* parent = owner == m_groupOf.end() ? m_client : m_controls.at(owner->second);
     QWidget* widget = nullptr;
     switch (spec.kind) {
     case shell::ControlKind::PushButton:
     case shell::ControlKind::ToggleButton:
     case shell::ControlKind::PushRadio: {
-      auto* button = new QPushButton(label, m_client);
+      auto* button = new QPushButton(label, parent);
       button->setCheckable(spec.kind != shell::ControlKind::PushButton);
       if (spec.kind == shell::ControlKind::PushRadio) {
         if (spec.groupStart || !group) {
@@ -112,23 +182,89 @@ void MainWindow::buildControls(shell::LayoutUnit unit) {
       break;
     }
     case shell::ControlKind::CheckBox: {
-      auto* box = new QCheckBox(label, m_client);
+      auto* box = new QCheckBox(label, parent);
       box->setChecked(spec.checked);
       widget = box;
       break;
     }
-    case shell::ControlKind::GroupBox: widget = new QGroupBox(label, m_client); break;
-    case shell::ControlKind::Label: widget = new QLabel(label, m_client); break;
+    case shell::ControlKind::GroupBox: widget = new QGroupBox(label, parent); break;
+    case shell::ControlKind::Label: widget = new QLabel(label, parent); break;
     }
     widget->setObjectName(QString::number(spec.id));
     widget->setFocusPolicy(Qt::NoFocus);
-    place(widget, spec.rect);
-    if (spec.kind == shell::ControlKind::GroupBox) widget->lower();
     if (auto* button = qobject_cast<QAbstractButton*>(widget); button && spec.command != 0) {
       const int command = spec.command;
       connect(button, &QAbstractButton::clicked, this, [this, command] { sendCommand(command); });
     }
     m_controls[spec.id] = widget;
+  }
+
+  // The grid-size label shows other sizes later: room for the widest.
+  if (auto it = m_controls.find(1012); it != m_controls.end()) {
+    const QFontMetrics fm = it->second->fontMetrics();
+    int widest = 0;
+    for (const std::string& sample :
+         {text::displayFormat("Kav Window Text", "TQ_GRID_SIZE_CM", {99.609375}),
+          text::displayFormat("Kav Window Text", "TQ_GRID_SIZE_M", {mapview::kMaxGridSize / 256})})
+      widest = std::max(widest, fm.horizontalAdvance(QString::fromUtf8(sample)));
+    it->second->setMinimumWidth(widest + 4);
+  }
+
+  // Each group box lays its controls out in rows and columns as their
+  // rectangles stand.
+  for (const shell::ControlSpec& box : specs) {
+    if (box.kind != shell::ControlKind::GroupBox) continue;
+    std::vector<const shell::ControlSpec*> children;
+    std::vector<int> tops, lefts;
+    for (const shell::ControlSpec& spec : specs) {
+      auto owner = m_groupOf.find(spec.id);
+      if (owner == m_groupOf.end() || owner->second != box.id) continue;
+      children.push_back(&spec);
+      tops.push_back(spec.rect.top);
+      lefts.push_back(spec.rect.left);
+    }
+    if (children.empty()) continue;
+    tops = distinct(tops);
+    lefts = distinct(lefts);
+    auto* grid = new QGridLayout(m_controls.at(box.id));
+    grid->setContentsMargins(6, 2, 6, 2);
+    grid->setVerticalSpacing(0);
+    for (const shell::ControlSpec* c : children) {
+      QWidget* w = m_controls.at(c->id);
+      w->setMinimumSize(w->minimumSize().expandedTo(controlTextSize(w)));
+      w->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+      grid->addWidget(w, cellIndex(tops, c->rect.top), cellIndex(lefts, c->rect.left),
+                      cellSpan(tops, c->rect.top, c->rect.bottom),
+                      cellSpan(lefts, c->rect.left, c->rect.right));
+    }
+  }
+}
+
+shell::LayoutUnit MainWindow::fitLayoutUnit(shell::LayoutUnit unit) const {
+  for (const shell::ControlSpec& spec : shell::mainControls(kReferenceUnit)) {
+    if (m_groupOf.count(spec.id)) continue; // laid out inside its box
+    const QSize need = controlTextSize(m_controls.at(spec.id));
+    const int width = spec.rect.width(), height = spec.rect.height();
+    unit.charWidth = std::max(unit.charWidth, (need.width() * 1000 + width - 1) / width);
+    unit.lineHeight = std::max(unit.lineHeight, (need.height() * 1000 + height - 1) / height);
+  }
+  // The controls of the top row and the centre panel end above the map.
+  for (;;) {
+    const shell::PanelLayout panels = shell::computePanelLayout(0, 0, unit);
+    int bottom = panels.centerInfo.bottom;
+    for (const shell::ControlSpec& spec : shell::mainControls(unit))
+      if (spec.rect.top == unit.lineHeight / 2) bottom = std::max(bottom, spec.rect.bottom);
+    if (bottom < panels.map.top) return unit;
+    ++unit.lineHeight;
+  }
+}
+
+void MainWindow::placeControls(shell::LayoutUnit unit) {
+  for (const shell::ControlSpec& spec : shell::mainControls(unit)) {
+    if (m_groupOf.count(spec.id)) continue;
+    QWidget* widget = m_controls.at(spec.id);
+    place(widget, spec.rect);
+    if (spec.kind == shell::ControlKind::GroupBox) widget->lower();
   }
 }
 
@@ -136,8 +272,9 @@ shell::WindowMetrics MainWindow::createMainWindow() {
   buildMainMenu();
   m_client = new QWidget(this);
   setCentralWidget(m_client);
-  const shell::LayoutUnit unit = measureLayoutUnit();
-  buildControls(unit);
+  buildControls();
+  const shell::LayoutUnit unit = fitLayoutUnit(measureLayoutUnit());
+  placeControls(unit);
   setFocusPolicy(Qt::StrongFocus);
   // Without a window manager "maximised" means nothing: take the screen's size
   // first so the layout is the same either way.
@@ -170,7 +307,11 @@ void MainWindow::createPanels(const shell::PanelLayout& layout) {
   auto* item = new QFrame(m_client);
   item->setObjectName(QStringLiteral("ItemInfoWindow"));
   item->setFrameShape(QFrame::Panel);
-  place(item, layout.itemInfo);
+  // The panel starts a fixed 25 pixels into the tab panel; a taller tab bar
+  // (a larger font) would have its captions covered.
+  shell::Rect itemRect = layout.itemInfo;
+  itemRect.top = std::max(itemRect.top, layout.leftTabs.top + m_tabs->tabBar()->sizeHint().height());
+  place(item, itemRect);
   item->show();
   item->raise();
   m_itemInfo = item;
@@ -335,6 +476,28 @@ bool MainWindow::sessionEnding(bool mayAsk) {
   // Without the user nothing can be saved: keep the session (and the work).
   if (!mayAsk && m_app.currentPage().modified) return false;
   return m_app.requestClose();
+int MainWindow::currentTab() const {
+  return m_tabs ? m_tabs->currentIndex() : 0;
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+  const int key = virtualKeyOf(*event);
+  if (key == 0) {
+    QMainWindow::keyPressEvent(event);
+    return;
+  }
+  const Qt::KeyboardModifiers mods = event->modifiers();
+  m_keys.keyDown(key, mods.testFlag(Qt::ControlModifier), mods.testFlag(Qt::ShiftModifier));
+}
+
+void MainWindow::keyReleaseEvent(QKeyEvent* event) {
+  const int key = virtualKeyOf(*event);
+  if (key == 0) {
+    QMainWindow::keyReleaseEvent(event);
+    return;
+  }
+  // A held key repeats as release and press pairs; it stays down until let go.
+  if (!event->isAutoRepeat()) m_keys.keyUp(key);
 }
 
 void MainWindow::changeEvent(QEvent* event) {

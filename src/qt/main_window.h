@@ -6,6 +6,7 @@
 #include <map>
 
 #include "shell/dispatcher.h"
+#include "shell/keys.h"
 #include "shell/main_window_host.h"
 
 class QAction;
@@ -57,6 +58,7 @@ class MainWindow : public QMainWindow, public shell::MainWindowHost {
   void setControlText(int control, std::string_view text) override;
   void setRecentMissions(std::span<const std::string> paths) override;
   void setTabCaption(int tab, std::string_view text) override;
+  int currentTab() const override;
   void presentMap() override;
   void repaintPanels() override;
   void destroyWindow() override;
@@ -64,14 +66,24 @@ class MainWindow : public QMainWindow, public shell::MainWindowHost {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
 
  private:
   QAction* makeAction(QMenu* menu, int command, std::string_view text);
   void buildMainMenu();
-  void buildControls(shell::LayoutUnit unit);
+  // The main controls, in the groups their rectangles put them in; the
+  // controls inside a group box are laid out by a grid layout in the order
+  // of their rectangles, so that a group's title never covers its first row.
+  void buildControls();
+  // The layout unit grown, where the fixed-pitch font's is too small, until
+  // every control's text fits its rectangle and the top row clears the map.
+  shell::LayoutUnit fitLayoutUnit(shell::LayoutUnit unit) const;
+  void placeControls(shell::LayoutUnit unit);
 
   shell::Application& m_app;
   shell::Dispatcher m_dispatcher;
+  shell::KeyHandler m_keys;
   QWidget* m_client = nullptr;
   MapWidget* m_map = nullptr;
   QWidget* m_centerInfo = nullptr;
@@ -82,10 +94,13 @@ class MainWindow : public QMainWindow, public shell::MainWindowHost {
   QMenu* m_itemContext = nullptr;
   std::multimap<int, QAction*> m_actions; // command -> actions in every menu
   std::map<int, QWidget*> m_controls;     // control id -> widget
+  std::map<int, int> m_groupOf;           // control id -> id of its group box
   bool m_destroying = false;
 };
 
 // The layout unit of the system's fixed-pitch font.
 shell::LayoutUnit measureLayoutUnit();
+// The smallest size at which a control shows its whole text.
+QSize controlTextSize(const QWidget* control);
 
 } // namespace kav::qt

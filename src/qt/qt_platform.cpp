@@ -1,10 +1,58 @@
 #include "qt/qt_platform.h"
 
+#include <QCoreApplication>
+#include <QDialog>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace kav::qt {
+namespace {
+
+QString fromView(std::string_view s) {
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// The status window: a small modeless window with one line, shown over the
+// main window while an operation that does not return to the event loop works.
+class StatusWindow : public platform::StatusDisplay {
+ public:
+  StatusWindow(QWidget* owner, std::string_view resourceName, std::string_view title)
+      : m_window(new QDialog(owner, Qt::Dialog | Qt::WindowTitleHint)) {
+    m_window->setObjectName(fromView(resourceName));
+    m_window->setWindowTitle(fromView(title));
+    m_window->setModal(false);
+    auto* layout = new QVBoxLayout(m_window);
+    m_line = new QLabel(m_window);
+    m_line->setObjectName(QStringLiteral("line"));
+    m_line->setTextFormat(Qt::PlainText);
+    layout->addWidget(m_line);
+    // Wide enough for a model file name without the window jumping about.
+    m_window->setMinimumWidth(m_line->fontMetrics().averageCharWidth() * 48);
+    m_window->show();
+    flush();
+  }
+  ~StatusWindow() override { delete m_window.data(); }
+
+  void setLine(std::string_view text) override {
+    if (!m_window) return;
+    m_line->setText(fromView(text));
+    m_window->adjustSize(); // a long name widens the window rather than being cut
+    flush();
+  }
+
+ private:
+  // Paints now: the operation holds the event loop until it is done.
+  static void flush() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+
+  QPointer<QDialog> m_window;
+  QLabel* m_line = nullptr;
+};
+
+} // namespace
 
 QtPlatform::QtPlatform() : m_settings(platform::SettingsFile::defaultPath()) {}
 
@@ -92,6 +140,11 @@ int QtPlatform::runDialog(platform::DialogModel& model) {
   auto it = m_dialogs.find(model.resourceName());
   if (it == m_dialogs.end()) return platform::kDialogCancel;
   return it->second(model, m_owner);
+}
+
+std::unique_ptr<platform::StatusDisplay> QtPlatform::openStatusWindow(std::string_view resourceName,
+                                                                      std::string_view title) {
+  return std::make_unique<StatusWindow>(m_owner, resourceName, title);
 }
 
 void QtPlatform::startTimer(int id, int periodMs, platform::TimerCallback callback) {

@@ -31,6 +31,8 @@ class QtPlatform : public platform::Platform {
                            std::function<void()> closed) override;
   std::optional<std::string> filePrompt(const platform::FilePromptRequest& request) override;
   int runDialog(platform::DialogModel& model) override;
+  std::unique_ptr<platform::StatusDisplay> openStatusWindow(std::string_view resourceName,
+                                                            std::string_view title) override;
   void startTimer(int id, int periodMs, platform::TimerCallback callback) override;
   void stopTimer(int id) override;
   bool startProgram(const platform::ProgramRequest& request) override;

@@ -14,6 +14,7 @@
 #include "shell/command_ids.h"
 #include "shell/menus.h"
 #include "shell/mission_files.h"
+#include "shell/page_models.h"
 #include "shell/tile_tool.h"
 
 namespace kav::shell {
@@ -142,6 +143,13 @@ bool Application::startup(std::string_view commandLine, MainWindowHost& host) {
   platform::sineTable();
   if (!gamedata::mountStartupArchives(m_options.expansionArchivePath))
     platform::showMessage("Warning: Unable to find any PFF files");
+  // The models of the pages' items come from the game's model registry unless
+  // a source was installed before (tests put their own).
+  if (!modelSource()) {
+    m_registryModels =
+        std::make_unique<RegistryModels>(m_catalogs->items, gamedata::modelRegistry());
+    setModelSource(m_registryModels.get());
+  }
   // 5. The editor's text table.
   m_editorTable = text::loadTable("kavtext.bin");
   if (!m_editorTable) platform::showMessage("Warning: Unable to load file kav bin file");
@@ -160,11 +168,21 @@ bool Application::startup(std::string_view commandLine, MainWindowHost& host) {
   if (m_exitCode != 0) return false;
   // 9. Command line, second pass: the mission to open.
   if (auto mission = missionFromCommandLine(m_commandLine)) {
-    // The title names the mission opened here, as after Open: a title without
-    // it would leave the user guessing which file Save writes.
-    if (readMissionFile(*this, 0, *mission)) updateTitle();
+    const bool read = readMissionFile(*this, 0, *mission);
+    // Its models too, so that it looks as it would after Open.
+    missionReplaced(0, read);
+    if (read) updateTitle();
   }
-  // 10. The preferences join here.
+  // 10. The preferences. The record starts from the view as it stands, so a
+  // setting the file does not hold keeps its start value rather than turning
+  // into 0 (every filter off).
+  m_prefs = Preferences{};
+  capturePreferences(*this, m_prefs);
+  int showSounds = m_showSounds ? 1 : 0;
+  if (readPreferences(m_prefs, kPreferencesFile, showSounds)) {
+    m_showSounds = showSounds != 0;
+    applyPreferences(*this, m_prefs);
+  }
   // 11. The sound-name tables. A mission opened from the command line already
   // has its sound bank, so its page is filled from it rather than left empty.
   for (int index = 0; index < 2; ++index) rebuildSoundNames(index);
@@ -235,6 +253,7 @@ bool Application::allocateZBuffer() {
 }
 
 void Application::resetPage(int index) {
+  page(index).selection.clear();
   // The current page's reset loads its default mission table through the hooks.
   page(index).document->reset(index == m_view.currentPage ? mission::PageRole::Current
                                                           : mission::PageRole::Other);
@@ -284,13 +303,18 @@ int Application::shutdown() {
   m_map.zbuffer.reset();
   // 2. Command histories join here. 3. The tile managers.
   for (Page& p : m_pages) p.tiles.reset();
-  // 4. The preferences join here.
+  // 4. The view settings into the preferences, written; a file that cannot be
+  // written is not reported.
+  capturePreferences(*this, m_prefs);
+  writePreferences(m_prefs, kPreferencesFile, m_showSounds ? 1 : 0);
   // 5. The sound-name tables (and the mission tables with them).
   for (Page& p : m_pages) {
     p.soundNames.reset();
     p.missionTable.reset();
   }
   // 6. The archives, and the catalogs and models read from them.
+  if (m_registryModels && modelSource() == m_registryModels.get()) setModelSource(nullptr);
+  m_registryModels.reset();
   gamedata::modelRegistry().clear();
   gamedata::unmountAll();
   m_catalogs->items.clear();
@@ -367,8 +391,42 @@ void Application::switchPage(int index) {
   }
   refreshMenuChecks();
   updateTitle();
+  if (m_host) m_host->showPageTileList(index);
+  alignWithTilerMode();
   redraw();
   if (m_host) m_host->repaintPanels();
+}
+
+bool Application::tilerMode() const {
+  const Page& p = m_pages[static_cast<std::size_t>(m_view.currentPage)];
+  return p.tiles && m_host && m_host->currentTab() == kTileTab;
+}
+
+void Application::alignWithTilerMode() {
+  Page& p = currentPage();
+  if (m_host)
+    m_host->setTabCaption(kTileTab, p.tiles ? std::string("Tiler")
+                                            : text::displayText("Kav Selection", "BLOCK"));
+  const bool tiler = tilerMode();
+  const auto items = p.document->liveItems();
+  std::erase_if(p.selection, [&](int index) {
+    return index < 0 || static_cast<std::size_t>(index) >= items.size() ||
+           items[static_cast<std::size_t>(index)].isMapTile() != tiler;
+  });
+}
+
+void Application::deselectMapTiles() {
+  Page& p = currentPage();
+  const auto items = p.document->liveItems();
+  std::erase_if(p.selection, [&](int index) {
+    return index < 0 || static_cast<std::size_t>(index) >= items.size() ||
+           items[static_cast<std::size_t>(index)].isMapTile();
+  });
+}
+
+void Application::missionReplaced(int index, bool loadModels) {
+  page(index).selection.clear();
+  if (loadModels) loadPageModels(*this, index);
 }
 
 void Application::refreshMenuChecks() {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,8 +19,11 @@
 #include "mission/catalogs.h"
 #include "mission/document.h"
 #include "shell/command_line.h"
+#include "shell/command_table.h"
+#include "shell/keys.h"
 #include "shell/layout.h"
 #include "shell/main_window_host.h"
+#include "shell/preferences.h"
 #include "text/sound_names.h"
 #include "text/textbin.h"
 #include "tools/map_colours.h"
@@ -27,13 +31,13 @@
 
 namespace kav::shell {
 
+class RegistryModels;
+
 inline constexpr int kAutosaveTimerId = 1;
 inline constexpr int kAutosavePeriodMs = 300000;
 inline constexpr std::uint64_t kMemoryPoolBytes = 83886080; // 80 MiB
 // A z-buffer beyond this many pixels is treated as an allocation failure.
 inline constexpr std::uint64_t kMaxMapPixels = 64ull * 1024 * 1024;
-inline constexpr int kRecentMissions = 10;
-inline constexpr std::size_t kMaxRecentPath = 255;
 
 // One entry of a page's insert list: the rulers, then the tile pictures.
 struct InsertEntry {
@@ -66,7 +70,7 @@ struct Page {
   std::string exportName;    // where Export Binary Mission last wrote the page
   // The page's selection: item indexes in the order they were selected (the
   // last is the focus item). The map draws it highlighted; entries beyond the
-  // live items are ignored.
+  // live items are ignored. Emptied whenever the page's document is reset or read.
   std::vector<int> selection;
 };
 
@@ -228,12 +232,48 @@ class Application {
   tools::MapColourTable& mapColours() { return m_mapColours; }
 
   // The recent missions, most recent first; "" marks a free entry.
-  const std::array<std::string, kRecentMissions>& recentMissions() const { return m_recent; }
+  const std::array<std::string, kRecentMissions>& recentMissions() const { return m_prefs.recent; }
   // Replaces the whole list (the preferences) and rebuilds the File menu.
   void setRecentMissions(const std::array<std::string, kRecentMissions>& paths);
   // Puts `path` first (nothing when the list holds it already, in any letter
   // case) and rebuilds the File menu.
   void putRecent(const std::string& path);
+
+  // --- the keyboard, the preferences and the commands of other parts ---
+  // The per-key state table (the tools read it).
+  KeyState& keys() { return m_keys; }
+  // Handlers of the commands whose operations other parts install.
+  CommandTable& commands() { return m_commands; }
+  // While the 3D view shows it takes every key press and release: the view
+  // installs this route, which returns true while it shows.
+  using KeyRoute = std::function<bool(int key, bool down, bool ctrl, bool shift)>;
+  void setView3DKeyRoute(KeyRoute route) { m_view3DKeys = std::move(route); }
+  bool routeKeyTo3DView(int key, bool down, bool ctrl, bool shift) {
+    return m_view3DKeys && m_view3DKeys(key, down, ctrl, shift);
+  }
+  // The preferences record (the recent missions live in it).
+  Preferences& preferences() { return m_prefs; }
+  // Tiler mode: the third tab of the left panel is current and the current
+  // page has tiles.
+  bool tilerMode() const;
+  // The third tab's caption and the selection brought into line with Tiler
+  // mode (map tiles only while it is on, never while it is off).
+  void alignWithTilerMode();
+  // Drops the map tiles from the current page's selection.
+  void deselectMapTiles();
+  // Page `index`'s document was reset or replaced: its selection goes, and the
+  // models of its items come (Open, a recent mission, the command line).
+  void missionReplaced(int index, bool loadModels);
+
+  // --- outside programs (outside_programs.cpp) ---
+  // 40018 / 40020: the mission's script with the extension SCR or WAC in the
+  // user's text editor. Nothing while the mission has no path.
+  bool editMissionFile(std::string_view extension);
+  // 40016: the sound tool on the mission's SCR file, waiting until it ends;
+  // then the sound names from the bank it leaves beside the mission.
+  bool runSoundTool();
+  // 40017: the text tool on the mission's RC file.
+  bool runTextTool();
 
  private:
   void createMainWindow();
@@ -266,9 +306,13 @@ class Application {
   int m_exitCode = 0;
   bool m_started = false;
   bool m_missionTableWarned = false;
-  std::array<std::string, kRecentMissions> m_recent;
   std::optional<std::string> m_importedMission;
   tools::MapColourTable m_mapColours;
+  Preferences m_prefs;
+  std::unique_ptr<RegistryModels> m_registryModels;
+  CommandTable m_commands;
+  KeyState m_keys;
+  KeyRoute m_view3DKeys;
 };
 
 } // namespace kav::shell

@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 #include "shell/application.h"
 #include "shell/command_ids.h"
+#include "shell/command_table.h"
 #include "shell/menus.h"
 #include "shell/tile_tool.h"
 
@@ -62,6 +63,11 @@ bool Dispatcher::dispatch(int command) {
   case cmd::ImportOstara: m_app.importOstaraProject(); return true;
   // The SSN clean-up neither marks the page nor redraws: the map looks the same.
   case cmd::CleanupSsns: m_app.document().cleanUpSsns(); return true;
+  // The Tools menu's outside programs.
+  case cmd::OpenMissionScr: m_app.editMissionFile("SCR"); return true;
+  case cmd::OpenMissionWac: m_app.editMissionFile("WAC"); return true;
+  case cmd::RunVoxmk: m_app.runSoundTool(); return true;
+  case cmd::RunStrforge: m_app.runTextTool(); return true;
   case cmd::FlipMpSides:
     m_app.document().flipSides();
     m_app.redraw();
@@ -109,16 +115,26 @@ bool Dispatcher::dispatch(int command) {
       host->setControlChecked(kCollisionModelsCheck, m_app.collisionModelsShown());
     m_app.redraw();
     return true;
-  default: return false;
+  default:
+    // The operations of the dialogs, the editing tools, the 3D view and the
+    // Tile Tool panel, and the auxiliary tools' own commands, are installed
+    // by their parts; until then their commands do nothing.
+    if (m_app.commands().run(command)) return true;
+    return isDeferredCommand(command);
   }
 }
 
 void Dispatcher::toggleViewFlag(int command, int bit) {
   mapview::ViewState& view = m_app.view();
   view.viewFlags ^= 1u << bit;
+  const bool on = (view.viewFlags >> bit) & 1u;
   if (auto* host = m_app.host())
-    if (int control = controlForCommand(command))
-      host->setControlChecked(control, (view.viewFlags >> bit) & 1u);
+    if (int control = controlForCommand(command)) host->setControlChecked(control, on);
+  // Hidden map tiles cannot stay selected.
+  if (command == cmd::ToggleTiles && !on) {
+    m_app.deselectMapTiles();
+    if (auto* host = m_app.host()) host->repaintPanels();
+  }
   m_app.refreshMenuChecks();
   m_app.redraw();
 }

@@ -12,6 +12,8 @@
 #include "platform/platform.h"
 #include "shell/application.h"
 #include "shell/mission_files.h"
+#include "shell/outside_programs.h"
+#include "shell/page_models.h"
 
 namespace kav::shell {
 namespace {
@@ -27,21 +29,17 @@ constexpr const char* kGamePrograms[] = {"tideline.exe", "tideline_mp.exe", "tid
 } // namespace
 
 void Application::setRecentMissions(const std::array<std::string, kRecentMissions>& paths) {
-  m_recent = paths;
-  for (std::string& p : m_recent)
-    if (p.size() > kMaxRecentPath) p.clear();
-  if (m_host) m_host->setRecentMissions(m_recent);
+  m_prefs.recent = paths;
+  for (std::string& p : m_prefs.recent)
+    if (!recentPathFits(p)) p.clear();
+  if (m_host) m_host->setRecentMissions(m_prefs.recent);
   refreshMenuChecks();
 }
 
 void Application::putRecent(const std::string& path) {
-  // A path the list cannot hold whole is not remembered at all.
-  if (path.empty() || path.size() > kMaxRecentPath) return;
-  for (const std::string& entry : m_recent)
-    if (platform::equalsNoCase(entry, path)) return; // it keeps its place
-  for (int i = kRecentMissions - 1; i > 0; --i) m_recent[i] = std::move(m_recent[i - 1]);
-  m_recent[0] = path;
-  if (m_host) m_host->setRecentMissions(m_recent);
+  // A path the preferences file cannot carry is not remembered at all.
+  if (!putRecentPath(m_prefs, path)) return;
+  if (m_host) m_host->setRecentMissions(m_prefs.recent);
   refreshMenuChecks();
 }
 
@@ -61,10 +59,13 @@ void Application::openMission() {
   }
   if (!chosen) return;
   Page& p = currentPage();
+  releasePageModels(*this, m_view.currentPage);
   p.modified = false;
   // The reader reports its own errors. A mission that was not read is neither
   // named after the file nor remembered: saving the page would overwrite it.
-  if (readMissionFile(*this, m_view.currentPage, *chosen)) putRecent(*chosen);
+  const bool read = readMissionFile(*this, m_view.currentPage, *chosen);
+  if (read) putRecent(*chosen);
+  missionReplaced(m_view.currentPage, read);
   updateTitle();
   rebuildSoundNames(m_view.currentPage);
   redraw();
@@ -73,11 +74,14 @@ void Application::openMission() {
 
 void Application::openRecentMission(int entry) {
   if (entry < 0 || entry >= kRecentMissions) return;
-  const std::string path = m_recent[static_cast<std::size_t>(entry)];
+  const std::string path = m_prefs.recent[static_cast<std::size_t>(entry)];
   if (path.empty()) return;
   if (!savePrompt()) return;
+  releasePageModels(*this, m_view.currentPage);
   currentPage().modified = false;
-  if (readMissionFile(*this, m_view.currentPage, path)) putRecent(path);
+  const bool read = readMissionFile(*this, m_view.currentPage, path);
+  if (read) putRecent(path);
+  missionReplaced(m_view.currentPage, read);
   rebuildSoundNames(m_view.currentPage);
   updateTitle();
   redraw();
@@ -152,7 +156,9 @@ bool Application::launchGame() {
     request.args = {"/d", "/mission", kLaunchBinary};
     return platform::host().startProgram(request);
   }
-  return false;
+  // Not in the game directory: the program named in the settings, in PATH.
+  return startNamedProgram("game", programSetting(kGameProgramSetting, kDefaultGameProgram),
+                           {"/d", "/mission", kLaunchBinary}, false);
 }
 
 } // namespace kav::shell

@@ -49,6 +49,12 @@ class MainWindowHost {
   // The caption of tab `tab` (from 0) of the left tab panel.
   virtual void setTabCaption(int tab, std::string_view text) { (void)tab, (void)text; }
 
+  // The current tab (from 0) of the left tab panel.
+  virtual int currentTab() const { return 0; }
+  // Shows and enables page `index`'s map-tile list and hides and disables the
+  // other page's (a page switch).
+  virtual void showPageTileList(int index) { (void)index; }
+
   // Rebuilds the recent missions of the File menu: for each non-empty entry j
   // (most recent first) an item with the path as its text and command
   // cmd::RecentFirst + j, between the File menu's two separators.

@@ -7,7 +7,6 @@
 #include "mission/bms_export.h"
 #include "mission/document_models.h"
 #include "shell/application.h"
-#include "shell/page_models.h"
 #include "shell/tile_tool.h"
 
 namespace kav::shell {
@@ -38,12 +37,8 @@ bool readMissionFile(Application& app, int index, const std::string& path) {
   const auto role =
       index == app.currentPageIndex() ? mission::PageRole::Current : mission::PageRole::Other;
   mission::MisView view;
-  // The models follow the page's items: those only this page used go before
-  // the read, and whatever the page holds afterwards is loaded (a mission
-  // that could not be read leaves the page as it was, or empty).
-  releasePageModels(app, index);
+  // The callers release the page's models before and load them after.
   const bool read = mission::loadMission(*page.document, path, role, &view);
-  loadPageModels(app, index);
   if (!read) return false;
   applyMisView(app, view);
   app.reloadMissionTable(index);
@@ -59,6 +54,7 @@ bool exportMissionBinary(Application& app, int index, const std::string& path, b
   mission::BmsExportOptions options;
   options.withStats = withStats;
   options.view = misView(app);
+  options.selection = &page.selection; // follows the sort, cleared at the end
   if (page.tiles) options.tiles = page.tiles->tiles();
   options.saveTileSet = [&app, index] { saveTiles(app, index); };
   mission::RegistryModelSource models(gamedata::modelRegistry());

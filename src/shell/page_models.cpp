@@ -1,45 +1,81 @@
 #include "shell/page_models.h"
 
+#include <algorithm>
+
+#include "dialogs/status_window.h"
 #include "gamedata/model_registry.h"
 #include "mission/document_models.h"
+#include "platform/files.h"
 #include "shell/application.h"
 #include "text/textbin.h"
 
 namespace kav::shell {
 namespace {
 
-ModelStatusSink& statusSink() {
-  static ModelStatusSink sink;
-  return sink;
+ModelSource* g_source = nullptr;
+
+bool containsNoCase(const std::vector<std::string>& names, const std::string& name) {
+  return std::any_of(names.begin(), names.end(),
+                     [&](const std::string& n) { return platform::equalsNoCase(n, name); });
 }
 
 } // namespace
 
-void setModelStatusSink(ModelStatusSink sink) {
-  statusSink() = std::move(sink);
+std::vector<std::string> RegistryModels::modelsOf(const mission::MissionDocument& document) {
+  return mission::documentModelNames(document, m_catalog);
 }
 
-void loadPageModels(Application& app, int index) {
-  mission::ModelProgressFn progress;
-  if (statusSink()) {
-    progress = [](const mission::ModelLoadProgress& step) {
-      ModelStatus status;
-      status.caption = text::displayText("Dialog Message", "LOADINGMODELS");
-      const std::string name(step.name);
-      status.line = text::displayFormat("Dialog Message", "LOADING...", {name.c_str()});
-      status.index = step.index;
-      status.total = step.total;
-      statusSink()(status);
-    };
-  }
-  mission::loadDocumentModels(*app.page(index).document, app.catalogs().items,
-                              gamedata::modelRegistry(), progress);
+bool RegistryModels::isLoaded(const std::string& name) {
+  return m_registry.find(name) != nullptr;
+}
+
+bool RegistryModels::load(const std::string& name) {
+  return m_registry.get(name) != nullptr;
+}
+
+void RegistryModels::release(const std::string& name) {
+  m_registry.release(name);
+}
+
+void RegistryModels::passDone() {
+  mission::refreshModelCaches(m_catalog, m_registry);
+}
+
+ModelSource* modelSource() {
+  return g_source;
+}
+
+void setModelSource(ModelSource* source) {
+  g_source = source;
 }
 
 void releasePageModels(Application& app, int index) {
-  const mission::MissionDocument* other = app.page(1 - index).document.get();
-  mission::releaseDocumentModels(*app.page(index).document, app.catalogs().items,
-                                 gamedata::modelRegistry(), std::span(&other, 1));
+  if (!g_source) return;
+  const std::vector<std::string> other = g_source->modelsOf(*app.page(1 - index).document);
+  for (const std::string& name : g_source->modelsOf(*app.page(index).document))
+    if (!containsNoCase(other, name)) g_source->release(name);
+  g_source->passDone();
+}
+
+int loadPageModels(Application& app, int index) {
+  if (!g_source) return 0;
+  std::vector<std::string> missing;
+  for (std::string& name : g_source->modelsOf(*app.page(index).document))
+    if (!g_source->isLoaded(name)) missing.push_back(std::move(name));
+  if (missing.empty()) {
+    g_source->passDone();
+    return 0;
+  }
+
+  dialogs::StatusWindow status;
+  status.setLine(text::displayText("Dialog Message", "LOADINGMODELS"));
+  int loaded = 0;
+  for (const std::string& name : missing) {
+    status.setLine(text::displayFormat("Dialog Message", "LOADING...", {name}));
+    if (g_source->load(name)) ++loaded;
+  }
+  g_source->passDone();
+  return loaded;
 }
 
 } // namespace kav::shell

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -53,6 +54,33 @@ TEST(ExportLogWidget, ShowsTheLogAndEndsWithTheModelsCode) {
     EXPECT_TRUE(found);
     EXPECT_EQ(shown, QStringLiteral("Mission exported\n3 People\n"));
   }
+}
+
+// The status window: shown at once with its title, each line painted before
+// the operation goes on, gone when the operation ends.
+TEST(StatusWindow, ShowsEachLineAndClosesWithItsOperation) {
+  QtPlatform platform;
+  QWidget owner;
+  platform.setOwner(&owner);
+  auto find = [] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == QStringLiteral("STATUSDIALOG") && w->isVisible()) return w;
+    return static_cast<QWidget*>(nullptr);
+  };
+  {
+    auto status = platform.openStatusWindow("STATUSDIALOG", "Status");
+    ASSERT_TRUE(status);
+    QWidget* window = find();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Status"));
+    status->setLine("Loading soldier_long_model_name_01.3DI...");
+    auto* line = window->findChild<QLabel*>(QStringLiteral("line"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text(), QStringLiteral("Loading soldier_long_model_name_01.3DI..."));
+    EXPECT_GE(line->width(), line->sizeHint().width()); // the whole line shows
+  }
+  QApplication::processEvents();
+  EXPECT_EQ(find(), nullptr);
 }
 
 } // namespace

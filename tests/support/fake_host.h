@@ -28,6 +28,8 @@ class FakeHost : public shell::MainWindowHost {
   std::vector<int> addedCommands;
   std::vector<std::string> recentMissions; // the last recent list shown
   std::map<int, std::string> tabCaptions;
+  int currentTabIndex = 0;
+  std::vector<int> shownTileLists; // pages whose tile list was shown, in order
 
   shell::WindowMetrics createMainWindow() override {
     created = true;
@@ -56,6 +58,8 @@ class FakeHost : public shell::MainWindowHost {
   void setTabCaption(int tab, std::string_view text) override {
     tabCaptions[tab] = std::string(text);
   }
+  int currentTab() const override { return currentTabIndex; }
+  void showPageTileList(int index) override { shownTileLists.push_back(index); }
   void presentMap() override { ++presentCount; }
   void repaintPanels() override {}
   void destroyWindow() override { destroyed = true; }

@@ -1,6 +1,24 @@
 #include "support/fake_platform.h"
 
+#include "platform/system.h"
+
 namespace kav::test {
+namespace {
+
+class FakeStatus : public platform::StatusDisplay {
+ public:
+  FakeStatus(FakePlatform& fake, std::size_t index) : m_fake(fake), m_index(index) {}
+  ~FakeStatus() override { m_fake.statusWindows[m_index].open = false; }
+  void setLine(std::string_view text) override {
+    m_fake.statusWindows[m_index].lines.emplace_back(text);
+  }
+
+ private:
+  FakePlatform& m_fake;
+  std::size_t m_index;
+};
+
+} // namespace
 
 FakePlatform::FakePlatform() {
   m_scope.emplace(*this);
@@ -58,6 +76,12 @@ int FakePlatform::runDialog(platform::DialogModel& model) {
   return handler(model);
 }
 
+std::unique_ptr<platform::StatusDisplay> FakePlatform::openStatusWindow(
+    std::string_view resourceName, std::string_view title) {
+  statusWindows.push_back({std::string(resourceName), std::string(title), {}, true});
+  return std::make_unique<FakeStatus>(*this, statusWindows.size() - 1);
+}
+
 bool FakePlatform::fireTimer(int id) {
   auto it = m_callbacks.find(id);
   if (it == m_callbacks.end()) return false;
@@ -78,7 +102,7 @@ void FakePlatform::stopTimer(int id) {
 
 bool FakePlatform::startProgram(const platform::ProgramRequest& request) {
   programs.push_back(request);
-  return true;
+  return spawnPrograms ? platform::spawnProgram(request) : true;
 }
 
 std::optional<std::string> FakePlatform::readSetting(std::string_view key) {

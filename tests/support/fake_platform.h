@@ -29,6 +29,9 @@ class FakePlatform : public platform::Platform {
   using DialogHandler = std::function<int(platform::DialogModel&)>;
   void queueDialog(DialogHandler handler) { m_dialogs.push_back(std::move(handler)); }
   void setTick(std::uint64_t ms) { m_tick = ms; }
+  // Programs are recorded and, when this is set, really started (through
+  // platform::spawnProgram) so that a test can see what they do.
+  bool spawnPrograms = false;
   // Fires a running timer once; false when no such timer runs.
   bool fireTimer(int id);
   // Closes every detached message box still open (as the user would), in the
@@ -44,6 +47,14 @@ class FakePlatform : public platform::Platform {
   std::vector<platform::ProgramRequest> programs;
   std::map<int, int> timers; // running timer id -> period
   std::map<std::string, std::string> settings;
+  // Every status window opened, with each line it was given.
+  struct StatusWindowRecord {
+    std::string resourceName;
+    std::string title;
+    std::vector<std::string> lines;
+    bool open = true;
+  };
+  std::vector<StatusWindowRecord> statusWindows;
 
   // Just the texts of the recorded message boxes, in order.
   std::vector<std::string> messageTexts() const;
@@ -54,6 +65,8 @@ class FakePlatform : public platform::Platform {
                            std::function<void()> closed) override;
   std::optional<std::string> filePrompt(const platform::FilePromptRequest& request) override;
   int runDialog(platform::DialogModel& model) override;
+  std::unique_ptr<platform::StatusDisplay> openStatusWindow(std::string_view resourceName,
+                                                            std::string_view title) override;
   void startTimer(int id, int periodMs, platform::TimerCallback callback) override;
   void stopTimer(int id) override;
   bool startProgram(const platform::ProgramRequest& request) override;
