@@ -47,6 +47,9 @@ std::span<const Command> commands() {
       {"terrain-info", "TERRAIN [--json]",
        "print a terrain's definition, sector table, water level and maps-complete flag",
        cmdTerrainInfo},
+      // The WAC script checker.
+      {"check-wac", "SCRIPT.wac [--mission M.mis] [--json]",
+       "check a WAC script as the game compiles it (exit 2 when it cannot be read)", cmdCheckWac},
   };
   return table;
 }

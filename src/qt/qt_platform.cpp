@@ -1,6 +1,7 @@
 #include "qt/qt_platform.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -70,18 +71,62 @@ void QtPlatform::showMessageDetached(const platform::MessageBoxRequest& request,
 }
 
 std::optional<std::string> QtPlatform::filePrompt(const platform::FilePromptRequest& request) {
-  QString patterns = QString::fromStdString(request.filterPattern);
-  patterns.replace(';', ' ');
-  QString filter = QString::fromStdString(request.filterDescription) + " (" + patterns + ")";
+  auto filterOf = [](const std::string& description, const std::string& pattern) {
+    QString patterns = QString::fromStdString(pattern);
+    patterns.replace(';', ' ');
+    // A description that already shows its pattern keeps it once.
+    const QString text = QString::fromStdString(description);
+    if (text.endsWith(QLatin1Char(')')) && text.contains(QLatin1Char('('))) {
+      QString shown = text.left(text.lastIndexOf(QLatin1Char('('))).trimmed();
+      return shown + " (" + patterns + ")";
+    }
+    return text + " (" + patterns + ")";
+  };
+  QStringList filters{filterOf(request.filterDescription, request.filterPattern)};
+  for (const auto& [description, pattern] : request.moreFilters)
+    filters << filterOf(description, pattern);
   QFileDialog dialog(m_owner, QString::fromStdString(request.title));
-  dialog.setNameFilter(filter);
+  dialog.setNameFilters(filters);
   dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   if (!request.defaultExtension.empty())
     dialog.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
-  if (!request.startName.empty()) dialog.selectFile(QString::fromStdString(request.startName));
+  if (!request.startName.empty()) {
+    // A proposed "folder/*.wac" opens the folder with nothing chosen yet.
+    const QString start = QString::fromStdString(request.startName);
+    const QFileInfo info(start);
+    if (info.fileName().contains(QLatin1Char('*')))
+      dialog.setDirectory(info.path());
+    else
+      dialog.selectFile(start);
+  }
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().front().toStdString();
+}
+
+void QtPlatform::registerToolWindow(std::string resourceName, ToolWindowFactory factory) {
+  m_toolFactories[std::move(resourceName)] = std::move(factory);
+}
+
+QWidget* QtPlatform::toolWindow(const platform::DialogModel& model) const {
+  auto it = m_toolWindows.find(&model);
+  return it == m_toolWindows.end() ? nullptr : it->second.data();
+}
+
+bool QtPlatform::showToolWindow(platform::DialogModel& model) {
+  QWidget* window = toolWindow(model);
+  if (!window) {
+    auto factory = m_toolFactories.find(model.resourceName());
+    if (factory == m_toolFactories.end()) return false;
+    window = factory->second(model, m_owner);
+    if (!window) return false;
+    m_toolWindows[&model] = window;
+  }
+  if (window->isMinimized()) window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+  window->show();
+  window->raise();
+  window->activateWindow();
+  return true;
 }
 
 int QtPlatform::runDialog(platform::DialogModel& model) {

@@ -20,6 +20,7 @@
 #include "shell/main_window_host.h"
 #include "text/sound_names.h"
 #include "text/textbin.h"
+#include "tools/wac_checker.h"
 #include "view3d/graphics_device.h"
 
 namespace kav::shell {
@@ -196,6 +197,11 @@ class Application {
   // case) and rebuilds the File menu.
   void putRecent(const std::string& path);
 
+  // --- auxiliary tools ---
+  // The WAC checker (Tools, "Check &WAC Script..."); it checks against the
+  // current page.
+  tools::wac::Checker& wacChecker() { return *m_wacChecker; }
+
  private:
   void createMainWindow();
   void createMapBitmap(Size windowSize);
@@ -225,6 +231,7 @@ class Application {
   bool m_missionTableWarned = false;
   std::array<std::string, kRecentMissions> m_recent;
   std::optional<std::string> m_importedMission;
+  std::unique_ptr<tools::wac::Checker> m_wacChecker;
 };
 
 } // namespace kav::shell

@@ -119,4 +119,7 @@ inline constexpr int ToggleWpDist = 243;
 inline constexpr int ToggleVehSpawnCircle = 244;
 inline constexpr int ToggleWater = 1045;
 
+// The auxiliary tools' own commands, inserted into the menus at start-up.
+inline constexpr int CheckWacScript = 40903; // Tools: "Check &WAC Script..."
+
 } // namespace kav::shell::cmd

@@ -36,7 +36,8 @@ bool writeSampleGame(const std::filesystem::path& outDir, const std::filesystem:
   SampleGame game;
   game.sourceDir = sourceDir;
   if (!addSampleTexts(game, error) || !addSampleCatalogs(game, error) ||
-      !addSampleTerrain(game, error) || !addSampleMissions(game, error))
+      !addSampleTerrain(game, error) || !addSampleMissions(game, error) ||
+      !addSampleScripts(game, error))
     return false;
 
   std::error_code ec;

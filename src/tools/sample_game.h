@@ -34,6 +34,8 @@ bool addSampleTexts(SampleGame& game, std::string* error);    // text tables
 bool addSampleCatalogs(SampleGame& game, std::string* error); // items.def, weapon.def
 bool addSampleTerrain(SampleGame& game, std::string* error);  // terrains, maps, tiles, .env
 bool addSampleMissions(SampleGame& game, std::string* error); // missions/*.mis
+// The WAC scripts of the sample missions (data/sample/scripts/*.wac -> missions/).
+bool addSampleScripts(SampleGame& game, std::string* error);
 
 // The sample missions, built into `document` through the document API; the
 // installed catalogs (mission/services.h) name and classify their items and
