@@ -347,7 +347,11 @@ class Tokenizer {
   Token scan() {
     const std::size_t n = m_text.size();
     for (;;) {
-      if (m_pos >= n) return make(TK::End, n, m_line);
+      if (m_pos >= n) {
+        // A line end at the very end starts no further line.
+        const bool ended = n > 0 && (m_text[n - 1] == '\r' || m_text[n - 1] == '\n');
+        return make(TK::End, n, ended && m_line > 1 ? m_line - 1 : m_line);
+      }
       const char c = m_text[m_pos];
       const auto u = static_cast<unsigned char>(c);
       if (c == '\r') {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,8 @@ char lowerAscii(char c) {
 
 struct Candidate {
   std::string lowered;
-  std::array<std::uint8_t, 128> counts{}; // per character of the lowered name
+  // Each character of the lowered name once, with how often it occurs.
+  std::vector<std::pair<std::uint8_t, std::uint8_t>> counts;
 };
 
 const std::vector<Candidate>& candidates() {
@@ -24,9 +26,15 @@ const std::vector<Candidate>& candidates() {
     std::vector<Candidate> v;
     for (std::string_view name : suggestionNames()) {
       Candidate c;
-      for (char ch : name) {
-        c.lowered.push_back(lowerAscii(ch));
-        ++c.counts[static_cast<unsigned char>(lowerAscii(ch)) & 0x7F];
+      for (char ch : name) c.lowered.push_back(lowerAscii(ch));
+      for (char ch : c.lowered) {
+        const auto u = static_cast<std::uint8_t>(ch);
+        auto it = std::find_if(c.counts.begin(), c.counts.end(),
+                               [u](const auto& p) { return p.first == u; });
+        if (it == c.counts.end())
+          c.counts.push_back({u, 1});
+        else
+          ++it->second;
       }
       v.push_back(std::move(c));
     }
@@ -72,10 +80,10 @@ int ratcliffObershelpMatches(std::string_view a, std::string_view b) {
 int closestName(std::string_view word) {
   char buf[kMaxSuggestWord];
   const std::size_t la = std::min(word.size(), kMaxSuggestWord);
-  std::array<std::uint16_t, 128> counts{};
+  std::array<std::uint16_t, 256> counts{};
   for (std::size_t i = 0; i < la; ++i) {
     buf[i] = lowerAscii(word[i]);
-    ++counts[static_cast<unsigned char>(buf[i]) & 0x7F];
+    ++counts[static_cast<unsigned char>(buf[i])];
   }
   const std::string_view w(buf, la);
 
@@ -87,9 +95,8 @@ int closestName(std::string_view word) {
     const int t = static_cast<int>(la) + lb;
     // M can be no more than the shorter length, nor than the characters both share.
     if (8 * std::min<int>(static_cast<int>(la), lb) < 3 * t) continue;
-    int shared = 0; // an upper bound: bytes above 127 fold onto ASCII here
-    for (std::size_t k = 0; k < c.counts.size(); ++k)
-      if (c.counts[k]) shared += std::min<int>(c.counts[k], counts[k]);
+    int shared = 0; // characters both have: M is no more than this
+    for (const auto& [ch, n] : c.counts) shared += std::min<int>(n, counts[ch]);
     if (8 * shared < 3 * t) continue;
     const int m = ratcliffObershelpMatches(w, c.lowered);
     if (8 * m < 3 * t) continue;
