@@ -1,6 +1,7 @@
 #include "qt/wac_check_window.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -42,8 +43,15 @@ class WacFindingsModel : public QAbstractTableModel {
   int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : 3; }
 
   QVariant data(const QModelIndex& index, int role) const override {
-    if (!index.isValid() || role != Qt::DisplayRole) return {};
+    if (!index.isValid()) return {};
     const auto f = m_model.findings()[static_cast<std::size_t>(index.row())];
+    if (role == Qt::ForegroundRole && index.column() == 1)
+      return QColor(QRgb(f.kind == tools::wac::Kind::Error     ? tools::wac::kColourErrors
+                         : f.kind == tools::wac::Kind::Warning ? tools::wac::kColourWarnings
+                                                               : tools::wac::kColourNotes));
+    // A message wider than its column can be read whole over its row.
+    if (role == Qt::ToolTipRole && index.column() == 2) return scriptText(f.message);
+    if (role != Qt::DisplayRole) return {};
     switch (index.column()) {
     case 0: return f.line;
     case 1: return QString::fromLatin1(tools::wac::kindName(f.kind).data());

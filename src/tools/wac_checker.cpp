@@ -125,16 +125,23 @@ CheckerWindow::Source CheckerWindow::source() const {
 Checker::Checker(PageSource page) : m_page(page), m_window(page) {}
 
 std::string Checker::proposedName(const std::string& missionPath) {
+  // Whole paths: the prompt does not start in the editor's folder.
+  std::error_code ec;
   if (missionPath.empty()) {
-    std::error_code ec;
     const std::filesystem::path own = std::filesystem::current_path(ec);
     return ec ? std::string("*.wac") : (own / "*.wac").string();
   }
   const std::string script = platform::setExtension(missionPath, "wac");
-  if (auto found = platform::findFile(script)) return *found;
+  if (auto found = platform::findFile(script)) {
+    const std::filesystem::path whole = std::filesystem::absolute(*found, ec);
+    return ec ? *found : whole.string();
+  }
   const std::string_view name = platform::fileNamePart(missionPath);
-  const std::string folder = missionPath.substr(0, missionPath.size() - name.size());
-  return folder + "*.wac";
+  const std::string folder =
+      platform::toNativeSeparators(missionPath.substr(0, missionPath.size() - name.size()));
+  const std::filesystem::path whole =
+      std::filesystem::absolute(std::filesystem::path(folder.empty() ? "." : folder), ec);
+  return ec ? folder + "*.wac" : (whole.lexically_normal() / "*.wac").string();
 }
 
 void Checker::chooseAndCheck() {

@@ -296,6 +296,9 @@ TEST_F(WacMenuTest, ProposedNames) {
   EXPECT_EQ(Checker::proposedName(m + "/with.mis"), m + "/WITH.WAC"); // any case
   EXPECT_EQ(Checker::proposedName(m + "/without.mis"), m + "/*.wac");
   EXPECT_EQ(Checker::proposedName(""), (std::filesystem::current_path() / "*.wac").string());
+  // A mission named from the working directory is proposed with its whole path.
+  EXPECT_EQ(Checker::proposedName("m/with.mis"), m + "/WITH.WAC");
+  EXPECT_EQ(Checker::proposedName("m/without.mis"), m + "/*.wac");
 }
 
 TEST_F(WacMenuTest, MissingServicesFailEveryTime) {
