@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "tools/wac_suggest.h"
 #include "tools/wac_tables.h"
@@ -72,6 +75,48 @@ TEST(WacSuggest, TheNamesCompared) {
   EXPECT_EQ(names[kCommandCount + kKeywordCount - 1], "OR");
   EXPECT_EQ(names.back(), "never");
   for (std::string_view n : names) EXPECT_LE(n.size(), 15u) << n;
+}
+
+} // namespace
+} // namespace kav::tools::wac
+
+namespace kav::tools::wac {
+namespace {
+
+TEST(WacTables, WhatTheCheckerKnows) {
+  EXPECT_EQ(commands().size(), 165u);
+  EXPECT_EQ(namedValues().size(), 24u);
+  EXPECT_EQ(builtinGroups().size(), 7u);
+  EXPECT_EQ(faceNames().size(), 9u);
+  const auto anims = animationNames();
+  ASSERT_EQ(anims.size(), 252u);
+  std::vector<std::string_view> sorted(anims.begin(), anims.end());
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()); // no name twice
+  EXPECT_EQ(anims.back(), "WPN_SCOPEDOWN");
+  EXPECT_TRUE(isAnimation("death_bullet_leftfoot_left"));
+  EXPECT_TRUE(isAnimation("SIT_30"));
+  EXPECT_FALSE(isAnimation("SIT_31"));
+
+  // Words match without regard to case, and keep their table spelling.
+  const WordInfo ssn = lookupWord("ssnLEADssn2ssn");
+  ASSERT_EQ(ssn.kind, WordInfo::Kind::Command);
+  EXPECT_EQ(commands()[static_cast<std::size_t>(ssn.index)].name, "SSNLeadSSN2SSN");
+  EXPECT_EQ(commands()[static_cast<std::size_t>(ssn.index)].count, 4);
+  EXPECT_EQ(lookupWord("elseif").kind, WordInfo::Kind::Keyword);
+  EXPECT_EQ(lookupWord("CURTOD").kind, WordInfo::Kind::NamedValue);
+  EXPECT_EQ(lookupWord("g_RedAI").kind, WordInfo::Kind::Group);
+  EXPECT_EQ(lookupWord("text#").kind, WordInfo::Kind::Command);
+  EXPECT_EQ(lookupWord("nothing").kind, WordInfo::Kind::None);
+
+  struct Var {
+    const char* word;
+    std::optional<long long> number; // nothing: not a numbered variable
+  } vars[] = {{"V0", 0}, {"g255", 255}, {"V256", 256}, {"V", {}}, {"V1a", {}}, {"X1", {}}};
+  for (const Var& v : vars) {
+    const auto n = numberedVariable(v.word);
+    EXPECT_EQ(n ? std::optional<long long>(n->number) : std::nullopt, v.number) << v.word;
+  }
 }
 
 } // namespace
