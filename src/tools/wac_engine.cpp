@@ -108,6 +108,7 @@ class Message {
   }
   Message& add(std::string_view s) {
     const std::size_t n = std::min(s.size(), m_cap - m_len);
+    if (n == 0) return *this; // an empty view may have no address at all
     std::memcpy(m_buf + m_len, s.data(), n);
     m_len += n;
     return *this;
@@ -210,7 +211,7 @@ class Findings {
     auto it = m_ids.find(text);
     if (it != m_ids.end()) return it->second;
     char* copy = static_cast<char*>(m_memory->allocate(text.size() + 1, 1));
-    std::memcpy(copy, text.data(), text.size());
+    if (!text.empty()) std::memcpy(copy, text.data(), text.size());
     const std::string_view kept(copy, text.size());
     const auto id = static_cast<std::uint32_t>(m_texts.size());
     m_texts.push_back(kept);
