@@ -977,12 +977,6 @@ class Compiler {
     return false;
   }
 
-  // The next token when it is on the same line (else an End token).
-  Token peekSameLine() {
-    const Token& p = m_tk->peek();
-    return p;
-  }
-
   void feed(const Token& t) {
     if (m_skip || m_stopped) return;
     if (!m_calls.empty()) return feedCall(t);
@@ -1367,7 +1361,7 @@ class Compiler {
       if (!addCost(3, t.line)) return;
       m_blocks.back().hasElse = true;
       const Token& next = m_tk->peek();
-      if (next.kind == TK::Word && next.line == t.line && equalsNoCase(m_tk->text(next), "IF"))
+      if (next.kind == TK::Word && equalsNoCase(m_tk->text(next), "IF"))
         rule(t.line, Kind::Warning, msg::kElseIfTwoWords);
       return;
     }
@@ -1507,7 +1501,7 @@ class Compiler {
     if (!m_blocks.empty()) return fatal(t.line, "Can't run files inside blocks");
     if (m_file->isRun) return fatal(t.line, "A run file can't run more files");
     const Token& next = m_tk->peek();
-    if ((next.kind != TK::Word && next.kind != TK::Text) || next.line != t.line)
+    if (next.kind != TK::Word && next.kind != TK::Text)
       return fatal(t.line, "Unable to run file");
     const Token nameTok = m_tk->next();
     std::string_view name = text(nameTok);
