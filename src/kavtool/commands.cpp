@@ -71,6 +71,9 @@ std::span<const Command> commands() {
       {"prefs", "[FILE] [--json]",
        "print the editor's preferences (prefs.kav): settings by name, recent missions",
        cmdPrefs},
+      // The WAC script checker.
+      {"check-wac", "SCRIPT.wac [--mission M.mis] [--json]",
+       "check a WAC script as the game compiles it (exit 2 when it cannot be read)", cmdCheckWac},
   };
   return table;
 }

@@ -31,5 +31,7 @@ int cmdModelInfo(Context& ctx, std::span<const std::string> args);
 int cmdEffects(Context& ctx, std::span<const std::string> args);
 int cmdRender(Context& ctx, std::span<const std::string> args);
 int cmdPrefs(Context& ctx, std::span<const std::string> args);
+// The WAC script checker.
+int cmdCheckWac(Context& ctx, std::span<const std::string> args);
 
 } // namespace kav::tool

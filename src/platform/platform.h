@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kav::platform {
@@ -120,6 +121,17 @@ class Platform {
 
   // Monotonic milliseconds.
   virtual std::uint64_t tickMs() = 0;
+
+  // --- tool windows: windows that stay open beside the editor ---
+  // Whether this platform can show them at all (a headless one cannot).
+  virtual bool toolWindowsAvailable() { return false; }
+  // Shows the window of `model` (found by its resource name): created on first
+  // use, else brought to the front and restored when minimised. False when it
+  // cannot be created. The model outlives the window.
+  virtual bool showToolWindow(DialogModel& model) {
+    (void)model;
+    return false;
+  }
 };
 
 // The process-wide platform. Start-up installs the real one; tests install the

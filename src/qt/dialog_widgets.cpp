@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "qt/qt_platform.h"
+#include "qt/wac_check_window.h"
 
 namespace kav::qt {
 
@@ -38,6 +39,8 @@ void registerDialogWidgets(QtPlatform& platform) {
     // Closing the window ends like OK.
     return log.ok();
   });
+  // Tool windows that stay open beside the editor.
+  registerWacCheckWindow(platform);
 }
 
 } // namespace kav::qt

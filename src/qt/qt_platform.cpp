@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
@@ -131,9 +132,42 @@ std::optional<std::string> QtPlatform::filePrompt(const platform::FilePromptRequ
   dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   if (!request.defaultExtension.empty())
     dialog.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
-  if (!request.startName.empty()) dialog.selectFile(QString::fromStdString(request.startName));
+  if (!request.startName.empty()) {
+    // A proposed "folder/*.wac" opens the folder with nothing chosen yet.
+    const QString start = QString::fromStdString(request.startName);
+    const QFileInfo info(start);
+    if (info.fileName().contains(QLatin1Char('*')))
+      dialog.setDirectory(info.path());
+    else
+      dialog.selectFile(start);
+  }
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().front().toStdString();
+}
+
+void QtPlatform::registerToolWindow(std::string resourceName, ToolWindowFactory factory) {
+  m_toolFactories[std::move(resourceName)] = std::move(factory);
+}
+
+QWidget* QtPlatform::toolWindow(const platform::DialogModel& model) const {
+  auto it = m_toolWindows.find(&model);
+  return it == m_toolWindows.end() ? nullptr : it->second.data();
+}
+
+bool QtPlatform::showToolWindow(platform::DialogModel& model) {
+  QWidget* window = toolWindow(model);
+  if (!window) {
+    auto factory = m_toolFactories.find(model.resourceName());
+    if (factory == m_toolFactories.end()) return false;
+    window = factory->second(model, m_owner);
+    if (!window) return false;
+    m_toolWindows[&model] = window;
+  }
+  if (window->isMinimized()) window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+  window->show();
+  window->raise();
+  window->activateWindow();
+  return true;
 }
 
 int QtPlatform::runDialog(platform::DialogModel& model) {

@@ -15,6 +15,9 @@ namespace kav::qt {
 
 // Builds and runs the widget of one dialog model; returns its end code.
 using DialogRunner = std::function<int(platform::DialogModel&, QWidget* parent)>;
+// Creates the window of one tool-window model (shown by the caller); null
+// when it cannot be created.
+using ToolWindowFactory = std::function<QWidget*(platform::DialogModel&, QWidget* owner)>;
 
 class QtPlatform : public platform::Platform {
  public:
@@ -25,6 +28,10 @@ class QtPlatform : public platform::Platform {
   void setOwner(QWidget* owner) { m_owner = owner; }
   // The widget for dialogs of one resource name.
   void registerDialog(std::string resourceName, DialogRunner runner);
+  // The window for tool windows of one resource name.
+  void registerToolWindow(std::string resourceName, ToolWindowFactory factory);
+  // The open window of a tool-window model, or null.
+  QWidget* toolWindow(const platform::DialogModel& model) const;
 
   platform::Answer messageBox(const platform::MessageBoxRequest& request) override;
   void showMessageDetached(const platform::MessageBoxRequest& request,
@@ -39,11 +46,15 @@ class QtPlatform : public platform::Platform {
   std::optional<std::string> readSetting(std::string_view key) override;
   bool writeSetting(std::string_view key, std::string_view value) override;
   std::uint64_t tickMs() override;
+  bool toolWindowsAvailable() override { return true; }
+  bool showToolWindow(platform::DialogModel& model) override;
 
  private:
   QPointer<QWidget> m_owner;
   std::map<int, QTimer*> m_timers;
   std::map<std::string, DialogRunner, std::less<>> m_dialogs;
+  std::map<std::string, ToolWindowFactory, std::less<>> m_toolFactories;
+  std::map<const platform::DialogModel*, QPointer<QWidget>> m_toolWindows;
   platform::SettingsFile m_settings;
 };
 

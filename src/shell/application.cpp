@@ -116,6 +116,8 @@ Application::Application() {
   m_terrain = std::make_unique<gamedata::Terrain>();
   m_terrainService = std::make_unique<mission::TerrainService>(*m_terrain);
   mission::setTerrain(m_terrainService.get());
+  m_wacChecker = std::make_unique<tools::wac::Checker>(
+      [this]() -> const mission::MissionDocument* { return &document(); });
 }
 
 Application::~Application() {

@@ -27,6 +27,7 @@
 #include "text/sound_names.h"
 #include "text/textbin.h"
 #include "tools/map_colours.h"
+#include "tools/wac_checker.h"
 #include "view3d/graphics_device.h"
 
 namespace kav::shell {
@@ -274,6 +275,10 @@ class Application {
   bool runSoundTool();
   // 40017: the text tool on the mission's RC file.
   bool runTextTool();
+  // --- auxiliary tools ---
+  // The WAC checker (Tools, "Check &WAC Script..."); it checks against the
+  // current page.
+  tools::wac::Checker& wacChecker() { return *m_wacChecker; }
 
  private:
   void createMainWindow();
@@ -313,6 +318,7 @@ class Application {
   CommandTable m_commands;
   KeyState m_keys;
   KeyRoute m_view3DKeys;
+  std::unique_ptr<tools::wac::Checker> m_wacChecker;
 };
 
 } // namespace kav::shell

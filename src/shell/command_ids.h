@@ -122,5 +122,7 @@ inline constexpr int ToggleWater = 1045;
 // The importers' File menu entries
 inline constexpr int ImportBinary = 40900;
 inline constexpr int ImportOstara = 40902;
+// The auxiliary tools' own commands, inserted into the menus at start-up.
+inline constexpr int CheckWacScript = 40903; // Tools: "Check &WAC Script..."
 
 } // namespace kav::shell::cmd

@@ -109,6 +109,8 @@ bool Dispatcher::dispatch(int command) {
     m_app.refreshMenuChecks();
     m_app.redraw();
     return true;
+  // The auxiliary tools.
+  case cmd::CheckWacScript: m_app.wacChecker().chooseAndCheck(); return true;
   case kCollisionModelsCheck: // the check box toggles the display itself
     m_app.setCollisionModelsShown(!m_app.collisionModelsShown());
     if (auto* host = m_app.host())

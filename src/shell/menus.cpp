@@ -1,5 +1,7 @@
 #include "shell/menus.h"
 
+#include <algorithm>
+
 #include "shell/command_ids.h"
 
 namespace kav::shell {
@@ -76,6 +78,11 @@ constexpr MenuEntry kInfoMenu[] = {
 
 constexpr MenuEntry kCharacterMapMenu[] = {
     {cmd::CharacterMapSave, "&Save"},
+};
+
+// The auxiliary tools' own entries.
+constexpr ToolMenuEntry kToolMenuEntries[] = {
+    {{cmd::CheckWacScript, "Check &WAC Script..."}, cmd::OpenMissionWac, cmd::Exit},
 };
 
 constexpr MenuPopup kMainMenu[] = {
@@ -168,16 +175,35 @@ std::span<const MenuPopup> mainMenuResource() {
 }
 
 std::vector<MenuPopup> mainMenuOffered() {
-  static const std::vector<MenuEntry> tools = [] {
-    std::vector<MenuEntry> v;
-    for (const MenuEntry& e : kToolsMenu)
-      if (e.command != cmd::WrapObjects) v.push_back(e);
-    return v;
+  // Each popup's entries as offered: the resource's, without command 40005,
+  // with the auxiliary tools' own entries inserted.
+  static const std::vector<std::vector<MenuEntry>> entries = [] {
+    std::vector<std::vector<MenuEntry>> popups;
+    for (auto p = std::begin(kMainMenu); p != std::end(kMainMenu) - 1; ++p) {
+      std::vector<MenuEntry> v;
+      for (const MenuEntry& e : p->entries)
+        if (e.command != cmd::WrapObjects) v.push_back(e);
+      popups.push_back(std::move(v));
+    }
+    for (const ToolMenuEntry& t : kToolMenuEntries) insertToolEntry(popups, t);
+    return popups;
   }();
   std::vector<MenuPopup> menu(std::begin(kMainMenu), std::end(kMainMenu) - 1);
-  for (MenuPopup& p : menu)
-    if (p.title == "Tools") p.entries = tools;
+  for (std::size_t i = 0; i < menu.size(); ++i) menu[i].entries = entries[i];
   return menu;
+}
+
+void insertToolEntry(std::vector<std::vector<MenuEntry>>& popups, const ToolMenuEntry& tool) {
+  for (int pass = 0; pass < 2; ++pass) {
+    const int anchor = pass == 0 ? tool.after : tool.before;
+    for (auto& popup : popups) {
+      auto it = std::find_if(popup.begin(), popup.end(),
+                             [&](const MenuEntry& e) { return e.command == anchor; });
+      if (it == popup.end()) continue;
+      popup.insert(pass == 0 ? it + 1 : it, tool.entry);
+      return;
+    }
+  }
 }
 
 std::span<const MenuEntry> mapContextMenu() {

@@ -24,8 +24,18 @@ struct MenuPopup {
 // "Character Map" popup).
 std::span<const MenuPopup> mainMenuResource();
 // The main menu as the window offers it: without command 40005 and without the
-// last popup.
+// last popup, with the auxiliary tools' entries.
 std::vector<MenuPopup> mainMenuOffered();
+
+// An auxiliary tool's own entry: right after the item of command `after`, or,
+// in a menu without it, right before the item of command `before`.
+struct ToolMenuEntry {
+  MenuEntry entry;
+  int after = 0;
+  int before = 0;
+};
+// Inserts `tool` into the first popup that holds its anchor (nothing when none does).
+void insertToolEntry(std::vector<std::vector<MenuEntry>>& popups, const ToolMenuEntry& tool);
 
 std::span<const MenuEntry> mapContextMenu();
 std::span<const MenuEntry> itemContextMenu();

@@ -37,7 +37,7 @@ bool writeSampleGame(const std::filesystem::path& outDir, const std::filesystem:
   game.sourceDir = sourceDir;
   if (!addSampleTexts(game, error) || !addSampleCatalogs(game, error) ||
       !addSampleTerrain(game, error) || !addSampleMissions(game, error) ||
-      !addSampleModels(game, error))
+      !addSampleModels(game, error) || !addSampleScripts(game, error))
     return false;
 
   std::error_code ec;

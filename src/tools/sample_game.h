@@ -41,6 +41,8 @@ bool addSampleModels(SampleGame& game, std::string* error);
 // The marker models the 3D view loads.
 inline constexpr const char* kMarkerModels[] = {"person", "waypoint", "atrigger", "pointer1",
                                                 "pointer2"};
+// The WAC scripts of the sample missions (data/sample/scripts/*.wac -> missions/).
+bool addSampleScripts(SampleGame& game, std::string* error);
 
 // The sample missions, built into `document` through the document API; the
 // installed catalogs (mission/services.h) name and classify their items and

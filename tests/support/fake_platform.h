@@ -74,6 +74,16 @@ class FakePlatform : public platform::Platform {
   bool writeSetting(std::string_view key, std::string_view value) override;
   std::uint64_t tickMs() override { return m_tick; }
 
+  // --- tool windows ---
+  bool toolWindowsOk = true;    // what toolWindowsAvailable answers
+  bool toolWindowResult = true; // what showToolWindow answers
+  std::vector<std::string> toolWindows; // resource names shown, in order
+  bool toolWindowsAvailable() override { return toolWindowsOk; }
+  bool showToolWindow(platform::DialogModel& model) override {
+    toolWindows.emplace_back(model.resourceName());
+    return toolWindowResult;
+  }
+
  private:
   std::deque<platform::Answer> m_answers;
   std::deque<std::optional<std::string>> m_files;
