@@ -176,6 +176,21 @@ void MainWindow::addMenuCommand(std::string_view popupTitle, int command, std::s
   }
 }
 
+void MainWindow::insertMenuCommand(std::string_view popupTitle, int position, int command,
+                                   std::string_view text) {
+  for (QAction* a : menuBar()->actions()) {
+    if (!a->menu() || a->text() != fromView(popupTitle)) continue;
+    QMenu* menu = a->menu();
+    const QList<QAction*> now = menu->actions();
+    QAction* action = makeAction(menu, command, text); // appended; moved into place below
+    if (position >= 0 && position < now.size()) {
+      menu->removeAction(action);
+      menu->insertAction(now[position], action);
+    }
+    return;
+  }
+}
+
 void MainWindow::setRecentMissions(std::span<const std::string> paths) {
   const QList<QAction*> top = menuBar()->actions();
   if (top.isEmpty() || !top.front()->menu()) return;
@@ -192,7 +207,16 @@ void MainWindow::setRecentMissions(std::span<const std::string> paths) {
     file->removeAction(a);
     a->deleteLater();
   }
-  constexpr int kFirstRecentPosition = 7; // after the first separator
+  // After the first separator (position 7 of the menu as built; the tools'
+  // own entries above it move it down).
+  int firstRecentPosition = 7;
+  const QList<QAction*> entries = file->actions();
+  for (int i = 0; i < entries.size(); ++i) {
+    if (entries[i]->isSeparator()) {
+      firstRecentPosition = i + 1;
+      break;
+    }
+  }
   for (std::size_t j = 0; j < paths.size() && j < 10; ++j) {
     if (paths[j].empty()) continue;
     const int command = shell::cmd::RecentFirst + static_cast<int>(j);
@@ -200,7 +224,7 @@ void MainWindow::setRecentMissions(std::span<const std::string> paths) {
     action->setData(command);
     connect(action, &QAction::triggered, this, [this, command] { sendCommand(command); });
     const QList<QAction*> now = file->actions();
-    const int at = kFirstRecentPosition + static_cast<int>(j);
+    const int at = firstRecentPosition + static_cast<int>(j);
     file->insertAction(at < now.size() ? now[at] : nullptr, action);
     m_actions.emplace(command, action);
   }

@@ -39,6 +39,8 @@ class MainWindow : public QMainWindow, public shell::MainWindowHost {
   shell::WindowMetrics createMainWindow() override;
   void createPanels(const shell::PanelLayout& layout) override;
   void addMenuCommand(std::string_view popupTitle, int command, std::string_view text) override;
+  void insertMenuCommand(std::string_view popupTitle, int position, int command,
+                         std::string_view text) override;
   void loadContextMenus() override;
   void create3DView(const shell::Rect& area) override;
   shell::Size mapClientSize() const override;

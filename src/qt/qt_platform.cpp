@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include "platform/fault.h"
+
 namespace kav::qt {
 
 QtPlatform::QtPlatform() : m_settings(platform::SettingsFile::defaultPath()) {}
@@ -121,6 +123,14 @@ bool QtPlatform::writeSetting(std::string_view key, std::string_view value) {
 
 std::uint64_t QtPlatform::tickMs() {
   return platform::monotonicMs();
+}
+
+bool QtPlatform::installFaultHandler(platform::FaultHandler handler) {
+  return platform::installFaultHandlers(handler);
+}
+
+void QtPlatform::removeFaultHandler() {
+  platform::removeFaultHandlers();
 }
 
 } // namespace kav::qt

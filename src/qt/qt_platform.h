@@ -37,6 +37,9 @@ class QtPlatform : public platform::Platform {
   std::optional<std::string> readSetting(std::string_view key) override;
   bool writeSetting(std::string_view key, std::string_view value) override;
   std::uint64_t tickMs() override;
+  // The editor is the one program whose faults the crash rescue takes over.
+  bool installFaultHandler(platform::FaultHandler handler) override;
+  void removeFaultHandler() override;
 
  private:
   QPointer<QWidget> m_owner;

@@ -20,6 +20,7 @@
 #include "shell/main_window_host.h"
 #include "text/sound_names.h"
 #include "text/textbin.h"
+#include "tools/autosave.h"
 #include "view3d/graphics_device.h"
 
 namespace kav::shell {
@@ -196,6 +197,14 @@ class Application {
   // case) and rebuilds the File menu.
   void putRecent(const std::string& path);
 
+  // --- autosave and crash rescue (autosave_pages.cpp) ---
+  // Start-up: reads the autosave switch, adds its File menu entry (checked
+  // when on), installs the crash rescue and starts timer 1.
+  void attachAutosave();
+  // Command 40901: flips the switch, stores it and sets the check mark.
+  void toggleAutosave();
+  tools::Autosave& autosave() { return *m_autosave; }
+
  private:
   void createMainWindow();
   void createMapBitmap(Size windowSize);
@@ -225,6 +234,9 @@ class Application {
   bool m_missionTableWarned = false;
   std::array<std::string, kRecentMissions> m_recent;
   std::optional<std::string> m_importedMission;
+  // What the autosave and the crash rescue see of the pages.
+  std::unique_ptr<tools::PageSource> m_pageCopies;
+  std::unique_ptr<tools::Autosave> m_autosave;
 };
 
 } // namespace kav::shell

@@ -119,4 +119,7 @@ inline constexpr int ToggleWpDist = 243;
 inline constexpr int ToggleVehSpawnCircle = 244;
 inline constexpr int ToggleWater = 1045;
 
+// Autosave (a File menu entry that the autosave adds at start-up)
+inline constexpr int AutosaveToggle = 40901;
+
 } // namespace kav::shell::cmd

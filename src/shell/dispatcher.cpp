@@ -58,6 +58,7 @@ bool Dispatcher::dispatch(int command) {
   case cmd::ExportBinary: m_app.exportBinary(); return true;
   case cmd::SaveAndExport: m_app.saveAndExport(false); return true;
   case cmd::SaveAndExportStats: m_app.saveAndExport(true); return true;
+  case cmd::AutosaveToggle: m_app.toggleAutosave(); return true;
   // The SSN clean-up neither marks the page nor redraws: the map looks the same.
   case cmd::CleanupSsns: m_app.document().cleanUpSsns(); return true;
   case cmd::FlipMpSides:

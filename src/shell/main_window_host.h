@@ -28,6 +28,13 @@ class MainWindowHost {
   virtual void createPanels(const PanelLayout& layout) = 0;
   // An auxiliary tool's own menu command, inserted into a popup of the main menu.
   virtual void addMenuCommand(std::string_view popupTitle, int command, std::string_view text) = 0;
+  // The same at `position` of the popup (from 0, separators counted); at the
+  // end when the popup holds fewer entries.
+  virtual void insertMenuCommand(std::string_view popupTitle, int position, int command,
+                                 std::string_view text) {
+    (void)position;
+    addMenuCommand(popupTitle, command, text);
+  }
   virtual void loadContextMenus() = 0;
   virtual void create3DView(const Rect& area) = 0;
   // Client size of the map window, for the map bitmap.

@@ -78,14 +78,15 @@ TEST(MainWindow, RecentMissionsGoBetweenTheFileMenusSeparators) {
     for (QAction* a : file->actions()) out << (a->isSeparator() ? QStringLiteral("-") : a->text());
     return out;
   };
-  EXPECT_EQ(texts(), (QStringList{"&Clear", "&Open", "Save &As\tCtrl+A", "&Export Binary Mission",
+  EXPECT_EQ(texts(), (QStringList{"&Clear", "&Open", "Save &As\tCtrl+A",
+                                  "&Autosave every 5 minutes", "&Export Binary Mission",
                                   "&Save and Export\tCtrl+S", "Save and Export w/Stats", "-",
                                   "/missions/b.mis", "/missions/a.mis", "-", "E&xit"}));
   EXPECT_EQ(window.findAction(shell::cmd::RecentFirst + 1)->text(), "/missions/a.mis");
 
   // Rebuilding replaces the entries rather than adding to them.
   app.setRecentMissions({"/missions/c.mis"});
-  EXPECT_EQ(texts().size(), 10);
+  EXPECT_EQ(texts().size(), 11);
   EXPECT_EQ(window.findAction(shell::cmd::RecentFirst)->text(), "/missions/c.mis");
   EXPECT_EQ(window.findAction(shell::cmd::RecentFirst + 1), nullptr);
   app.shutdown();

@@ -44,6 +44,12 @@ class FakePlatform : public platform::Platform {
   std::vector<platform::ProgramRequest> programs;
   std::map<int, int> timers; // running timer id -> period
   std::map<std::string, std::string> settings;
+  // Settings writes fail while set (a store that cannot be opened).
+  bool settingsUnavailable = false;
+  // The fault handler installed (never a real one: the test process keeps its
+  // signals), and the folder untitled pages are saved in ("" the working one).
+  platform::FaultHandler faultHandler = nullptr;
+  std::string programDir;
 
   // Just the texts of the recorded message boxes, in order.
   std::vector<std::string> messageTexts() const;
@@ -60,6 +66,12 @@ class FakePlatform : public platform::Platform {
   std::optional<std::string> readSetting(std::string_view key) override;
   bool writeSetting(std::string_view key, std::string_view value) override;
   std::uint64_t tickMs() override { return m_tick; }
+  bool installFaultHandler(platform::FaultHandler handler) override {
+    faultHandler = handler;
+    return true;
+  }
+  void removeFaultHandler() override { faultHandler = nullptr; }
+  std::string programFolder() override { return programDir; }
 
  private:
   std::deque<platform::Answer> m_answers;
