@@ -47,6 +47,9 @@ std::span<const Command> commands() {
       {"terrain-info", "TERRAIN [--json]",
        "print a terrain's definition, sector table, water level and maps-complete flag",
        cmdTerrainInfo},
+      {"autosave", "[on|off]",
+       "print the editor's autosave switch (per-user settings), or set it for its next start",
+       cmdAutosave},
   };
   return table;
 }

@@ -22,5 +22,6 @@ int cmdAssets(Context& ctx, std::span<const std::string> args);
 int cmdXca(Context& ctx, std::span<const std::string> args);
 int cmdHeight(Context& ctx, std::span<const std::string> args);
 int cmdTerrainInfo(Context& ctx, std::span<const std::string> args);
+int cmdAutosave(Context& ctx, std::span<const std::string> args);
 
 } // namespace kav::tool
