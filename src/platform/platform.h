@@ -92,6 +92,11 @@ class Platform {
   // Monotonic milliseconds.
   virtual std::uint64_t tickMs() = 0;
 
+  // True while a modal message box, prompt or dialog waits for the user: a
+  // command is halfway through, and timers that fire meanwhile must not take
+  // the documents as they stand.
+  virtual bool waitingForUser() { return false; }
+
   // --- crash rescue ---
   // Makes `handler` the process's handler for unhandled faults (platform/fault.h);
   // false when this platform installs none (the default: tools and tests must

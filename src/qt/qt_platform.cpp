@@ -7,6 +7,21 @@
 #include "platform/fault.h"
 
 namespace kav::qt {
+namespace {
+
+// Counts a modal loop for as long as it runs.
+class ModalScope {
+ public:
+  explicit ModalScope(int& depth) : m_depth(depth) { ++m_depth; }
+  ~ModalScope() { --m_depth; }
+  ModalScope(const ModalScope&) = delete;
+  ModalScope& operator=(const ModalScope&) = delete;
+
+ private:
+  int& m_depth;
+};
+
+} // namespace
 
 QtPlatform::QtPlatform() : m_settings(platform::SettingsFile::defaultPath()) {}
 
@@ -38,6 +53,7 @@ platform::Answer QtPlatform::messageBox(const platform::MessageBoxRequest& reque
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     break;
   }
+  const ModalScope modal(m_modalDepth);
   switch (box.exec()) {
   case QMessageBox::Yes: return platform::Answer::Yes;
   case QMessageBox::No: return platform::Answer::No;
@@ -82,6 +98,7 @@ std::optional<std::string> QtPlatform::filePrompt(const platform::FilePromptRequ
   if (!request.defaultExtension.empty())
     dialog.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
   if (!request.startName.empty()) dialog.selectFile(QString::fromStdString(request.startName));
+  const ModalScope modal(m_modalDepth);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().front().toStdString();
 }
@@ -89,6 +106,7 @@ std::optional<std::string> QtPlatform::filePrompt(const platform::FilePromptRequ
 int QtPlatform::runDialog(platform::DialogModel& model) {
   auto it = m_dialogs.find(model.resourceName());
   if (it == m_dialogs.end()) return platform::kDialogCancel;
+  const ModalScope modal(m_modalDepth);
   return it->second(model, m_owner);
 }
 

@@ -38,6 +38,7 @@ class QtPlatform : public platform::Platform {
   bool writeSetting(std::string_view key, std::string_view value) override;
   std::uint64_t tickMs() override;
   // The editor is the one program whose faults the crash rescue takes over.
+  bool waitingForUser() override { return m_modalDepth > 0; }
   bool installFaultHandler(platform::FaultHandler handler) override;
   void removeFaultHandler() override;
 
@@ -46,6 +47,7 @@ class QtPlatform : public platform::Platform {
   std::map<int, QTimer*> m_timers;
   std::map<std::string, DialogRunner, std::less<>> m_dialogs;
   platform::SettingsFile m_settings;
+  int m_modalDepth = 0; // modal boxes, prompts and dialogs running
 };
 
 } // namespace kav::qt

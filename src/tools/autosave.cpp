@@ -168,7 +168,9 @@ bool Autosave::toggle() {
 int Autosave::tick() {
   // Keeps the crash report's clock in step with summer time.
   platform::refreshLocalTimeOffset();
-  if (!m_on || rescueState() != RescueState::Idle) return 0;
+  // Halfway through a command (a modal box is up), the documents may be in
+  // a state no file should show, such as the absolute heights of an export.
+  if (!m_on || rescueState() != RescueState::Idle || platform::host().waitingForUser()) return 0;
   return savePass(m_pages, kAutosavePart, 1, true);
 }
 

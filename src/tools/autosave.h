@@ -104,8 +104,9 @@ class Autosave {
   // Flips the switch and stores it; when the store cannot be written the new
   // state holds for this run only. Returns the new state.
   bool toggle();
-  // Timer 1: while the switch is on and no crash rescue runs, the save pass
-  // with "_autosave", number 1, rotating. Its result; 0 when nothing ran.
+  // Timer 1: while the switch is on, no crash rescue runs and no command waits
+  // for the user in a modal box, the save pass with "_autosave", number 1,
+  // rotating. Its result; 0 when nothing ran.
   int tick();
 
  private:

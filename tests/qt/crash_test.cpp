@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenuBar>
+#include <QTimer>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -18,6 +19,7 @@
 #include "mission/mis_format.h"
 #include "qt/crash_message.h"
 #include "qt/main_window.h"
+#include "qt/qt_platform.h"
 #include "shell/application.h"
 #include "shell/command_ids.h"
 #include "support/fake_platform.h"
@@ -166,6 +168,18 @@ TEST(EditorCrash, TheMessageBoxStaysOnTopWithPlainLineBreaks) {
   EXPECT_EQ(box->icon(), QMessageBox::Critical);
   EXPECT_TRUE(box->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
   EXPECT_EQ(box->parent(), nullptr);
+}
+
+TEST(EditorCrash, AModalBoxCountsAsWaitingForTheUser) {
+  QtPlatform platform;
+  bool waiting = false;
+  QTimer::singleShot(0, [&] {
+    waiting = platform.waitingForUser();
+    if (QWidget* box = QApplication::activeModalWidget()) box->close();
+  });
+  platform.messageBox({"Still there?", "Kav", kav::platform::Buttons::Ok, kav::platform::Icon::None});
+  EXPECT_TRUE(waiting);
+  EXPECT_FALSE(platform.waitingForUser());
 }
 
 TEST(EditorCrash, TheAutosaveEntrySitsInTheFileMenuAndFlips) {

@@ -50,6 +50,8 @@ class FakePlatform : public platform::Platform {
   // signals), and the folder untitled pages are saved in ("" the working one).
   platform::FaultHandler faultHandler = nullptr;
   std::string programDir;
+  // What waitingForUser answers (a modal box the test pretends is open).
+  bool waitingForUserNow = false;
 
   // Just the texts of the recorded message boxes, in order.
   std::vector<std::string> messageTexts() const;
@@ -72,6 +74,7 @@ class FakePlatform : public platform::Platform {
   }
   void removeFaultHandler() override { faultHandler = nullptr; }
   std::string programFolder() override { return programDir; }
+  bool waitingForUser() override { return waitingForUserNow; }
 
  private:
   std::deque<platform::Answer> m_answers;

@@ -4,6 +4,7 @@
 // own files, all set by the test.
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,7 +42,10 @@ class TestPages : public tools::PageSource {
   const gamedata::TileManager* tiles(int page) override {
     return page == 0 || page == 1 ? tileManagers[static_cast<std::size_t>(page)].get() : nullptr;
   }
-  mission::MisView view() override { return {}; }
+  mission::MisView view() override {
+    if (onView) onView();
+    return {};
+  }
   std::string programFolder() override { return folder; }
   std::vector<std::string> ownFiles() override {
     std::vector<std::string> files = extraOwnFiles;
@@ -54,6 +58,8 @@ class TestPages : public tools::PageSource {
   std::array<std::unique_ptr<gamedata::TileManager>, 2> tileManagers;
   std::string folder;
   std::vector<std::string> extraOwnFiles;
+  // Runs whenever a pass asks for the view, just before it writes a mission.
+  std::function<void()> onView;
 };
 
 } // namespace kav::test

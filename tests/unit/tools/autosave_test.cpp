@@ -244,6 +244,11 @@ TEST_F(SavePassTest, TheSwitchGatesTheTimer) {
   EXPECT_TRUE(autosave.toggle()); // takes effect at the next tick
   EXPECT_EQ(autosave.tick(), 1);
   EXPECT_TRUE(fs::exists(sandbox / "maps" / "hill_autosave2.mis"));
+  // A command waiting for the user in a modal box: this tick is left out.
+  fake.waitingForUserNow = true;
+  EXPECT_EQ(autosave.tick(), 0);
+  EXPECT_FALSE(fs::exists(sandbox / "maps" / "hill_autosave3.mis"));
+  fake.waitingForUserNow = false;
 
   // A store that cannot be written: the new state holds for this run only.
   fake.settingsUnavailable = true;

@@ -184,6 +184,31 @@ TEST_F(CrashRescueTest, AFaultInTheEmergencySaveWritesNothingMore) {
   EXPECT_EQ(reports(sandbox.path()).size(), 1u);
 }
 
+TEST_F(CrashRescueTest, ACrashDuringAnAutosaveLeavesThePreviousCopies) {
+  pages.fill(0, 1, "Now", mapPath("hill.mis"));
+  sandbox.write("maps/hill_autosave1.mis", "previous");
+  // The fault comes after the copies were rotated, as the new copy is written.
+  pages.onView = [this] {
+    pages.onView = nullptr;
+    injectFault("segv");
+  };
+  EXPECT_EXIT(
+      {
+        ASSERT_TRUE(installCrashRescue(pages));
+        ASSERT_TRUE(platform::installFaultHandlers(fake.faultHandler));
+        Autosave autosave(pages);
+        autosave.tick();
+      },
+      ::testing::ExitedWithCode(kSeenExitCode), "Your map was saved to:\r\n" + mapPath("hill_crash.mis"));
+  EXPECT_EQ(test::readFile(sandbox / "maps" / "hill_autosave2.mis"), "previous");
+  EXPECT_FALSE(fs::exists(sandbox / "maps" / "hill_autosave1.mis"));
+  EXPECT_EQ(missionName(sandbox / "maps" / "hill_crash.mis"), "Now");
+  // Nothing half-written lies beside the mission.
+  int files = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(sandbox / "maps")) ++files;
+  EXPECT_EQ(files, 2);
+}
+
 TEST_F(CrashRescueTest, AFaultWhileTheReportIsWrittenStillSavesTheMissions) {
   pages.fill(0, 1, "Zero", mapPath("hill.mis"));
   EXPECT_EXIT(crash("fault-in-report"), ::testing::ExitedWithCode(kSeenExitCode),
