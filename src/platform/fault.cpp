@@ -100,6 +100,7 @@ class ReportOut {
     flush();
   }
   bool failed() const { return m_failed; }
+  void setFailed() { m_failed = true; }
 
  private:
   int m_fd;
@@ -218,9 +219,8 @@ void writeMemoryMap(ReportOut& out, int fd) {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     if (!writeAll(fd, chunk, static_cast<std::size_t>(n))) {
-      out.text().add(""); // the failure is what counts
-      ::close(maps);
-      return;
+      out.setFailed();
+      break;
     }
   }
   ::close(maps);

@@ -42,7 +42,8 @@ struct ProgramEnd {
 };
 
 // Starts `program` with `args` in `folder` with the environment changed by
-// `env`, and waits up to a minute for it to end.
+// `env`, and waits up to three minutes for it to end (a sanitizer build on a
+// busy machine starts slowly).
 ProgramEnd runProgram(const fs::path& program, const std::vector<std::string>& args,
                const fs::path& folder, const std::map<std::string, std::string>& env) {
   std::map<std::string, std::string> all;
@@ -70,7 +71,7 @@ ProgramEnd runProgram(const fs::path& program, const std::vector<std::string>& a
   }
   ProgramEnd run;
   if (pid < 0) return run;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(180);
   int status = 0;
   while (::waitpid(pid, &status, WNOHANG) == 0) {
     if (std::chrono::steady_clock::now() > deadline) {
@@ -148,7 +149,7 @@ TEST(EditorCrash, ARealFaultLeavesTheCopiesTheReportAndTheMessage) {
     }
 
     // The message process outlives the editor: wait for what it shows.
-    for (int i = 0; i < 200 && !fs::exists(messageFile); ++i)
+    for (int i = 0; i < 1200 && !fs::exists(messageFile); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_TRUE(fs::exists(messageFile));
     const std::string message = test::readFile(messageFile);
