@@ -476,7 +476,10 @@ std::string programPath() {
 }
 
 std::string writableProgramFolder() {
-  const std::string program = programPath();
+  return writableProgramFolder(programPath());
+}
+
+std::string writableProgramFolder(const std::string& program) {
   const auto slash = program.rfind('/');
   if (slash != std::string::npos) {
     std::string folder = program.substr(0, slash + 1);

@@ -110,5 +110,7 @@ std::string programPath();
 // written, the user's data folder ($XDG_DATA_HOME/kav, else
 // ~/.local/share/kav; created when missing) instead. "" when neither is known.
 std::string writableProgramFolder();
+// The same for the program file `program`.
+std::string writableProgramFolder(const std::string& program);
 
 } // namespace kav::platform

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/fault.h"
 #include "platform/system.h"
 #include "support/sandbox.h"
 
@@ -162,6 +163,24 @@ TEST(SettingsFile, NeverWritesOverAFileItCannotRead) {
   sandbox.write("settings.ini", "[A]\nB=1\n");
   EXPECT_FALSE(SettingsFile((sandbox / "settings.ini").string()).write("A/B", "2\n[C]"));
   EXPECT_EQ(test::readFile(sandbox / "settings.ini"), "[A]\nB=1\n");
+}
+
+TEST(ProgramFolder, TheProgramsFolderElseTheUsersDataFolder) {
+  test::Sandbox sandbox;
+  fs::create_directories(sandbox / "bin");
+  EXPECT_EQ(writableProgramFolder((sandbox / "bin" / "kav").string()), (sandbox / "bin").string() + "/");
+
+  // A folder that cannot be written (here: one that is gone): the data folder,
+  // created when missing.
+  ScopedEnv data("XDG_DATA_HOME", (sandbox / "data").c_str());
+  EXPECT_EQ(writableProgramFolder("/no/such/folder/kav"), (sandbox / "data" / "kav").string() + "/");
+  EXPECT_TRUE(fs::is_directory(sandbox / "data" / "kav"));
+  ScopedEnv relative("XDG_DATA_HOME", "relative");
+  ScopedEnv home("HOME", (sandbox / "home").c_str());
+  EXPECT_EQ(writableProgramFolder("/no/such/folder/kav"),
+            (sandbox / "home" / ".local" / "share" / "kav").string() + "/");
+  // The running program's own folder.
+  EXPECT_EQ(writableProgramFolder(), fs::path(programPath()).parent_path().string() + "/");
 }
 
 } // namespace
