@@ -15,19 +15,19 @@ using kav::platform::IniText;
 
 namespace {
 
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
+// The oracle's own forms of the store's rules: blanks and tabs around a value
+// do not count, and names are the same in any ASCII case.
+std::string withoutBlanks(std::string_view s) {
+  const auto first = s.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return std::string(s.substr(first, s.find_last_not_of(" \t") - first + 1));
 }
 
-bool sameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
+std::string folded(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+  return out;
 }
 
 } // namespace
@@ -58,8 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const IniText again(ini.text());
   const auto got = again.get(section, name);
-  if (!got || *got != trimmed(value)) __builtin_trap();
-  if (!(sameName(probeSection, section) && sameName(probeName, name)) &&
+  if (!got || *got != withoutBlanks(value)) __builtin_trap();
+  if (!(folded(probeSection) == folded(section) && folded(probeName) == folded(name)) &&
       again.get(probeSection, probeName) != probeBefore)
     __builtin_trap();
   return 0;

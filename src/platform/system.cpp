@@ -57,9 +57,16 @@ namespace {
 
 constexpr std::size_t kMaxSettingsBytes = 1u << 20;
 
+// Blanks around names and values do not count. A CR counts as one: a line
+// that ends in two (CR CR LF) must read the same after a write, which ends it
+// with LF.
+bool isBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r';
+}
+
 std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
   return s;
 }
 

@@ -25,7 +25,7 @@ class IniText {
  public:
   explicit IniText(std::string_view text = {});
 
-  // The value of `name` in `section` (blanks around it removed); the first one
+  // The value of `name` in `section` (blanks and CRs around it removed); the first one
   // when the file holds it twice.
   std::optional<std::string> get(std::string_view section, std::string_view name) const;
   // Sets the value, in place when the name is there, else at the end of the

@@ -3,15 +3,22 @@
 // them: documents, optional tile managers, a program folder and the pages'
 // own files, all set by the test.
 
+#include <gtest/gtest.h>
+
 #include <array>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "gamedata/maptile.h"
 #include "mission/document.h"
 #include "mission/fixed_text.h"
+#include "mission/mis_format.h"
+#include "support/fake_platform.h"
+#include "support/sandbox.h"
 #include "tools/autosave.h"
 
 namespace kav::test {
@@ -60,6 +67,33 @@ class TestPages : public tools::PageSource {
   std::vector<std::string> extraOwnFiles;
   // Runs whenever a pass asks for the view, just before it writes a mission.
   std::function<void()> onView;
+};
+
+// The mission name inside a saved copy, which tells copies apart; nothing
+// when the file is missing or does not read.
+inline std::optional<std::string> missionNameIn(const std::filesystem::path& path) {
+  if (!std::filesystem::exists(path)) return std::nullopt;
+  auto document = std::make_unique<mission::MissionDocument>();
+  if (!mission::parseMission(*document, readFile(path), mission::PageRole::Other, nullptr))
+    return std::nullopt;
+  return std::string(mission::textOf(document->general.name));
+}
+
+// The fake platform, two pages, and a sandbox as the working directory with
+// a "maps" folder for missions and a "prog" folder as the program's folder.
+class PagesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sandbox.enter();
+    std::filesystem::create_directories(sandbox / "maps");
+    std::filesystem::create_directories(sandbox / "prog");
+    pages.folder = (sandbox / "prog").string() + "/";
+  }
+  std::string mapPath(std::string_view name) const { return (sandbox / "maps" / name).string(); }
+
+  Sandbox sandbox;
+  FakePlatform fake;
+  TestPages pages;
 };
 
 } // namespace kav::test

@@ -86,6 +86,18 @@ TEST(IniText, SetsInPlaceAtTheSectionsEndOrInANewSection) {
   }
 }
 
+TEST(IniText, EveryOtherSettingReadsTheSameAfterAWrite) {
+  // Found by fuzzing: a line ending in CR CR LF lost its last CR in the
+  // rewritten file, which changed the value it held.
+  const std::string text = "[a]\r\nb= x \r\r\n[c]\rd=1\r\n";
+  IniText ini(text);
+  const auto before = ini.get("a", "b");
+  EXPECT_EQ(before, "x");
+  ASSERT_TRUE(ini.set("a", "new", "1"));
+  EXPECT_EQ(IniText(ini.text()).get("a", "b"), before);
+  EXPECT_EQ(IniText(ini.text()).get("a", "new"), "1");
+}
+
 TEST(IniText, RefusesWhatCannotStandOnOneLine) {
   struct Case {
     const char* section;

@@ -18,17 +18,8 @@ namespace kav::tools {
 namespace {
 
 namespace fs = std::filesystem;
-using test::TestPages;
 
-// The mission name inside a copy, which the tests use to tell passes apart;
-// nothing when the file is missing or does not read.
-std::optional<std::string> missionName(const fs::path& path) {
-  if (!fs::exists(path)) return std::nullopt;
-  auto document = std::make_unique<mission::MissionDocument>();
-  if (!mission::parseMission(*document, test::readFile(path), mission::PageRole::Other, nullptr))
-    return std::nullopt;
-  return std::string(mission::textOf(document->general.name));
-}
+using test::missionNameIn;
 
 TEST(AutosaveNames, BaseAndCopyNames) {
   const std::string longPath = "/m/" + std::string(473, 'a') + ".mis"; // 480 characters
@@ -90,24 +81,13 @@ TEST(AutosaveSwitch, OffOnlyForAStoredZero) {
   EXPECT_EQ(fake.settings.at(std::string(kAutosaveSettingKey)), "1");
 }
 
-class SavePassTest : public ::testing::Test {
+class SavePassTest : public test::PagesTest {
  protected:
-  void SetUp() override {
-    sandbox.enter();
-    fs::create_directories(sandbox / "maps");
-    fs::create_directories(sandbox / "prog");
-    pages.folder = (sandbox / "prog").string() + "/";
-  }
-  std::string mapPath(std::string_view name) const { return (sandbox / "maps" / name).string(); }
   int filesIn(const fs::path& folder) const {
     int n = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder)) ++n;
     return n;
   }
-
-  test::Sandbox sandbox;
-  test::FakePlatform fake;
-  TestPages pages;
 };
 
 TEST_F(SavePassTest, EmptyPagesAreNeitherRotatedNorWritten) {
@@ -126,9 +106,9 @@ TEST_F(SavePassTest, FourPassesKeepTheThreeNewestCopies) {
     mission::setText(pages.documents[0]->general.name, "Pass " + std::to_string(pass));
     EXPECT_EQ(savePass(pages, kAutosavePart, 1, true), 1);
   }
-  EXPECT_EQ(missionName(sandbox / "maps" / "hill_autosave1.mis"), "Pass 4");
-  EXPECT_EQ(missionName(sandbox / "maps" / "hill_autosave2.mis"), "Pass 3");
-  EXPECT_EQ(missionName(sandbox / "maps" / "hill_autosave3.mis"), "Pass 2");
+  EXPECT_EQ(missionNameIn(sandbox / "maps" / "hill_autosave1.mis"), "Pass 4");
+  EXPECT_EQ(missionNameIn(sandbox / "maps" / "hill_autosave2.mis"), "Pass 3");
+  EXPECT_EQ(missionNameIn(sandbox / "maps" / "hill_autosave3.mis"), "Pass 2");
   EXPECT_FALSE(fs::exists(sandbox / "maps" / "hill_autosave4.mis"));
   // Nothing else appeared beside the mission (no temporary files, no .til).
   EXPECT_EQ(filesIn(sandbox / "maps"), 3);
@@ -142,8 +122,8 @@ TEST_F(SavePassTest, PagesNeverSavedGoToTheProgramFolder) {
   std::string first;
   EXPECT_EQ(savePass(pages, kAutosavePart, 1, true, &first), 2);
   EXPECT_EQ(first, pages.folder + "Kav_untitled_page1_autosave1.mis");
-  EXPECT_EQ(missionName(sandbox / "prog" / "Kav_untitled_page1_autosave1.mis"), "One");
-  EXPECT_EQ(missionName(sandbox / "prog" / "Kav_untitled_page2_autosave1.mis"), "Two");
+  EXPECT_EQ(missionNameIn(sandbox / "prog" / "Kav_untitled_page1_autosave1.mis"), "One");
+  EXPECT_EQ(missionNameIn(sandbox / "prog" / "Kav_untitled_page2_autosave1.mis"), "Two");
   // The untitled documents stay untitled.
   EXPECT_EQ(pages.documents[1]->general.path[0], '\0');
 }
@@ -180,7 +160,7 @@ TEST_F(SavePassTest, OneFailedPageDoesNotStopTheOther) {
   std::string first;
   EXPECT_EQ(savePass(pages, kCrashPart, 0, false, &first), 1);
   EXPECT_EQ(first, mapPath("dale_crash.mis"));
-  EXPECT_EQ(missionName(first), "Kept");
+  EXPECT_EQ(missionNameIn(first), "Kept");
   ASSERT_FALSE(fake.messages.empty()); // the MIS writer reported the failure
 
   // Both failing: -1.
@@ -217,7 +197,7 @@ TEST_F(SavePassTest, NeverReplacesOrMovesAPagesOwnFile) {
   EXPECT_EQ(savePass(pages, kAutosavePart, 1, true), 1); // page 1's own copy only
   EXPECT_EQ(test::readFile(sandbox / "maps" / "hill_autosave1.mis"), "page 1's own mission");
   EXPECT_FALSE(fs::exists(sandbox / "maps" / "hill_autosave2.mis"));
-  EXPECT_EQ(missionName(sandbox / "maps" / "hill_autosave1_autosave1.mis"), "One");
+  EXPECT_EQ(missionNameIn(sandbox / "maps" / "hill_autosave1_autosave1.mis"), "One");
 
   // The same file under another spelling of its path counts too.
   pages.documents[1]->reset(mission::PageRole::Other);

@@ -84,15 +84,8 @@ TEST(CrashMessage, ReportNamesAndTheCrashClock) {
   EXPECT_EQ(rescueState(), RescueState::Idle);
 }
 
-class CrashRescueTest : public ::testing::Test {
+class CrashRescueTest : public test::PagesTest {
  protected:
-  void SetUp() override {
-    sandbox.enter();
-    fs::create_directories(sandbox / "maps");
-    fs::create_directories(sandbox / "prog");
-    pages.folder = (sandbox / "prog").string() + "/";
-  }
-
   // The death test's child: the rescue over the pages, real fault handlers,
   // then the fault.
   void crash(const char* mode) {
@@ -100,7 +93,6 @@ class CrashRescueTest : public ::testing::Test {
     ASSERT_TRUE(platform::installFaultHandlers(fake.faultHandler));
     injectFault(mode);
   }
-  std::string mapPath(std::string_view name) const { return (sandbox / "maps" / name).string(); }
   // The crash reports in `folder`, named as they must be.
   std::vector<fs::path> reports(const fs::path& folder) const {
     static const std::regex kName(R"(Kav_crash_\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d\.dmp)");
@@ -114,17 +106,6 @@ class CrashRescueTest : public ::testing::Test {
     }
     return found;
   }
-  static std::optional<std::string> missionName(const fs::path& path) {
-    if (!fs::exists(path)) return std::nullopt;
-    auto document = std::make_unique<mission::MissionDocument>();
-    if (!mission::parseMission(*document, test::readFile(path), mission::PageRole::Other, nullptr))
-      return std::nullopt;
-    return std::string(mission::textOf(document->general.name));
-  }
-
-  test::Sandbox sandbox;
-  test::FakePlatform fake;
-  test::TestPages pages;
 };
 
 TEST_F(CrashRescueTest, EmptyPagesLeaveOnlyTheReport) {
@@ -153,8 +134,8 @@ TEST_F(CrashRescueTest, BothPagesAreSavedAsCrashCopies) {
               "Your map was saved to:\r\n" + first +
                   "\r\n\r\nIt may be incomplete\\. Your autosaves are next to it as "
                   "_autosave1/2/3\\.mis \\(1 = newest\\)\\.");
-  EXPECT_EQ(missionName(first), "Zero");
-  EXPECT_EQ(missionName(sandbox / "prog" / "Kav_untitled_page2_crash.mis"), "Two");
+  EXPECT_EQ(test::missionNameIn(first), "Zero");
+  EXPECT_EQ(test::missionNameIn(sandbox / "prog" / "Kav_untitled_page2_crash.mis"), "Two");
   const auto tiles = gamedata::decodeTil(test::readBytes(sandbox / "maps" / "hill_crash.til"));
   ASSERT_TRUE(tiles);
   ASSERT_EQ(tiles->size(), 1u);
@@ -170,7 +151,7 @@ TEST_F(CrashRescueTest, AnAbortIsRescuedLikeAFault) {
   const auto found = reports(sandbox.path());
   ASSERT_EQ(found.size(), 1u);
   EXPECT_NE(test::readFile(found[0]).find("Signal 6 (SIGABRT)"), std::string::npos);
-  EXPECT_EQ(missionName(sandbox / "maps" / "hill_crash.mis"), "Aborted");
+  EXPECT_EQ(test::missionNameIn(sandbox / "maps" / "hill_crash.mis"), "Aborted");
 }
 
 TEST_F(CrashRescueTest, AFaultInTheEmergencySaveWritesNothingMore) {
@@ -179,7 +160,7 @@ TEST_F(CrashRescueTest, AFaultInTheEmergencySaveWritesNothingMore) {
   EXPECT_EXIT(crash("fault-in-save"), ::testing::ExitedWithCode(kSeenExitCode),
               "Crash file \\(please send it to the ZEL team\\):\r\n/.*\\.dmp\r\n\r\nThe emergency "
               "save failed\\. Use the _autosave1/2/3\\.mis copies next to your map \\(1 = newest\\)\\.");
-  EXPECT_EQ(missionName(sandbox / "maps" / "hill_crash.mis"), "Zero");
+  EXPECT_EQ(test::missionNameIn(sandbox / "maps" / "hill_crash.mis"), "Zero");
   EXPECT_FALSE(fs::exists(sandbox / "maps" / "dale_crash.mis"));
   EXPECT_EQ(reports(sandbox.path()).size(), 1u);
 }
@@ -202,7 +183,7 @@ TEST_F(CrashRescueTest, ACrashDuringAnAutosaveLeavesThePreviousCopies) {
       ::testing::ExitedWithCode(kSeenExitCode), "Your map was saved to:\r\n" + mapPath("hill_crash.mis"));
   EXPECT_EQ(test::readFile(sandbox / "maps" / "hill_autosave2.mis"), "previous");
   EXPECT_FALSE(fs::exists(sandbox / "maps" / "hill_autosave1.mis"));
-  EXPECT_EQ(missionName(sandbox / "maps" / "hill_crash.mis"), "Now");
+  EXPECT_EQ(test::missionNameIn(sandbox / "maps" / "hill_crash.mis"), "Now");
   // Nothing half-written lies beside the mission.
   int files = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(sandbox / "maps")) ++files;
@@ -215,7 +196,7 @@ TEST_F(CrashRescueTest, AFaultWhileTheReportIsWrittenStillSavesTheMissions) {
               "No crash file could be written\\.\r\n\r\nYour map was saved to:\r\n" +
                   mapPath("hill_crash.mis"));
   EXPECT_TRUE(reports(sandbox.path()).empty()); // the unfinished report is deleted
-  EXPECT_EQ(missionName(sandbox / "maps" / "hill_crash.mis"), "Zero");
+  EXPECT_EQ(test::missionNameIn(sandbox / "maps" / "hill_crash.mis"), "Zero");
 }
 
 TEST_F(CrashRescueTest, AHangingSaveIsEndedByTheWatchdog) {
