@@ -63,14 +63,18 @@ Fixture& fixture() {
 void BM_AutosavePassOnePage(benchmark::State& state) {
   Fixture& f = fixture();
   f.pages.documents[1]->reset(mission::PageRole::Other);
-  for (auto _ : state) benchmark::DoNotOptimize(tools::savePass(f.pages, tools::kAutosavePart, 1, true));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(tools::savePass(f.pages, tools::kAutosavePart, 1, true));
 }
-BENCHMARK(BM_AutosavePassOnePage)->Unit(benchmark::kMillisecond)->UseRealTime(); // fsync is part of it
+BENCHMARK(BM_AutosavePassOnePage)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime(); // fsync is part of it
 
 void BM_AutosavePassBothPages(benchmark::State& state) {
   Fixture& f = fixture();
   tools::buildLargeSampleMission(*f.pages.documents[1]); // never saved: the program's folder
-  for (auto _ : state) benchmark::DoNotOptimize(tools::savePass(f.pages, tools::kAutosavePart, 1, true));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(tools::savePass(f.pages, tools::kAutosavePart, 1, true));
 }
 BENCHMARK(BM_AutosavePassBothPages)->Unit(benchmark::kMillisecond)->UseRealTime();
 

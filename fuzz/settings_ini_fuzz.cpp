@@ -36,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const auto lineEnd = input.find('\n');
   const std::string_view head = input.substr(0, lineEnd);
-  const std::string_view file = lineEnd == std::string_view::npos ? std::string_view{}
-                                                                  : input.substr(lineEnd + 1);
+  const std::string_view file =
+      lineEnd == std::string_view::npos ? std::string_view{} : input.substr(lineEnd + 1);
   std::vector<std::string_view> parts;
   std::string_view rest = head;
   for (int i = 0; i < 4; ++i) {

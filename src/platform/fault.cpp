@@ -200,7 +200,8 @@ void writeCallStack(ReportOut& out, int fd) {
   out.text().add("Call stack");
   out.line();
   for (int i = 0; i < n; ++i) {
-    out.text().add("  #").addDecimal(i, 2).add(" 0x").addHex(reinterpret_cast<std::uintptr_t>(frames[i]));
+    out.text().add("  #").addDecimal(i, 2).add(" 0x").addHex(
+        reinterpret_cast<std::uintptr_t>(frames[i]));
     out.line();
   }
   out.text().add("Symbols");
@@ -368,9 +369,12 @@ LocalTime localTimeNow() {
   const long long d = doy - (153 * mp + 2) / 5 + 1;
   const long long m = mp < 10 ? mp + 3 : mp - 9;
   const long long y = yoe + era * 400 + (m <= 2 ? 1 : 0);
-  return {static_cast<int>(y),         static_cast<int>(m),
-          static_cast<int>(d),         static_cast<int>(secs / 3600),
-          static_cast<int>(secs / 60 % 60), static_cast<int>(secs % 60)};
+  return {static_cast<int>(y),
+          static_cast<int>(m),
+          static_cast<int>(d),
+          static_cast<int>(secs / 3600),
+          static_cast<int>(secs / 60 % 60),
+          static_cast<int>(secs % 60)};
 }
 
 bool writeCrashReport(const char* path, const FaultInfo& info) {

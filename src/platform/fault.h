@@ -18,10 +18,10 @@ namespace kav::platform {
 
 struct FaultInfo {
   int signal = 0;
-  int code = 0;                   // si_code
-  const void* address = nullptr;  // si_addr: the faulting address
-  const void* context = nullptr;  // the ucontext_t of the interrupted thread
-  long thread = 0;                // the kernel's id of the faulting thread
+  int code = 0;                  // si_code
+  const void* address = nullptr; // si_addr: the faulting address
+  const void* context = nullptr; // the ucontext_t of the interrupted thread
+  long thread = 0;               // the kernel's id of the faulting thread
 };
 
 using FaultHandler = void (*)(const FaultInfo&);

@@ -113,8 +113,8 @@ enum class LoadResult { Loaded, Missing, Unreadable };
 
 LoadResult loadSettings(const std::string& path, std::string& text) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return errno == ENOENT ? LoadResult::Missing
-                                                             : LoadResult::Unreadable;
+  if (::stat(path.c_str(), &st) != 0)
+    return errno == ENOENT ? LoadResult::Missing : LoadResult::Unreadable;
   if (!S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > kMaxSettingsBytes)
     return LoadResult::Unreadable;
   auto bytes = readWholeFile(path);

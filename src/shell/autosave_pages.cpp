@@ -33,7 +33,8 @@ class PageCopies final : public tools::PageSource {
       const std::string_view path = mission::textOf(page.document->general.path);
       if (!path.empty()) files.push_back(platform::toNativeSeparators(path));
       if (!page.tileFileName.empty())
-        files.push_back(platform::toNativeSeparators(platform::setExtension(page.tileFileName, "til")));
+        files.push_back(
+            platform::toNativeSeparators(platform::setExtension(page.tileFileName, "til")));
     }
     return files;
   }

@@ -79,8 +79,8 @@ bool copyBase(platform::FixedText& out, const char* documentPath, const char* pr
   return true;
 }
 
-std::optional<std::string> copyBase(std::string_view documentPath,
-                                    std::string_view programFolder, int page) {
+std::optional<std::string> copyBase(std::string_view documentPath, std::string_view programFolder,
+                                    int page) {
   const std::string path(documentPath), folder(programFolder);
   char buffer[kMaxBasePath + 64];
   platform::FixedText out(buffer, sizeof buffer);

@@ -63,8 +63,8 @@ class PageSource {
 // with `out` empty, when the page gets no base.
 bool copyBase(platform::FixedText& out, const char* documentPath, const char* programFolder,
               int page);
-std::optional<std::string> copyBase(std::string_view documentPath,
-                                    std::string_view programFolder, int page);
+std::optional<std::string> copyBase(std::string_view documentPath, std::string_view programFolder,
+                                    int page);
 // base + part + number (left out when 0) + extension.
 std::string copyName(std::string_view base, std::string_view part, int number,
                      std::string_view extension);

@@ -46,7 +46,8 @@ bool moveState(RescueState from, RescueState to) {
 class RescuePlatform final : public platform::Platform {
  public:
   platform::Answer messageBox(const platform::MessageBoxRequest& request) override {
-    std::string line = request.caption.empty() ? request.text : request.caption + ": " + request.text;
+    std::string line =
+        request.caption.empty() ? request.text : request.caption + ": " + request.text;
     line += '\n';
     ssize_t ignored = ::write(2, line.data(), line.size());
     (void)ignored;
@@ -223,10 +224,14 @@ void composeReportName(platform::FixedText& out, const char* folder,
 bool injectFault(std::string_view mode) {
   TestMode test = TestMode::None;
   if (mode == "abort") std::abort();
-  if (mode == "fault-in-report") test = TestMode::FaultInReport;
-  else if (mode == "fault-in-save") test = TestMode::FaultInSave;
-  else if (mode == "hang-in-save") test = TestMode::HangInSave;
-  else if (mode != "segv") return false;
+  if (mode == "fault-in-report")
+    test = TestMode::FaultInReport;
+  else if (mode == "fault-in-save")
+    test = TestMode::FaultInSave;
+  else if (mode == "hang-in-save")
+    test = TestMode::HangInSave;
+  else if (mode != "segv")
+    return false;
   g_testMode.store(static_cast<int>(test));
   writeThroughNull();
   return true;

@@ -45,7 +45,7 @@ struct ProgramEnd {
 // `env`, and waits up to three minutes for it to end (a sanitizer build on a
 // busy machine starts slowly).
 ProgramEnd runProgram(const fs::path& program, const std::vector<std::string>& args,
-               const fs::path& folder, const std::map<std::string, std::string>& env) {
+                      const fs::path& folder, const std::map<std::string, std::string>& env) {
   std::map<std::string, std::string> all;
   for (char** e = environ; *e; ++e) {
     std::string entry(*e);
@@ -118,12 +118,12 @@ TEST(EditorCrash, ARealFaultLeavesTheCopiesTheReportAndTheMessage) {
     const fs::path messageFile = sandbox / "message.txt";
 
     const ProgramEnd run = runProgram(editor, {"/mission", "missions/sample_small"}, game,
-                               {{"QT_QPA_PLATFORM", "offscreen"},
-                                {"KAV_TEST_FAULT", c.fault},
-                                {"KAV_CRASH_MESSAGE_FILE", messageFile.string()},
-                                {"XDG_CONFIG_HOME", (sandbox / "config").string()},
-                                {"XDG_DATA_HOME", (sandbox / "data").string()},
-                                {"XDG_RUNTIME_DIR", sandbox.path().string()}});
+                                      {{"QT_QPA_PLATFORM", "offscreen"},
+                                       {"KAV_TEST_FAULT", c.fault},
+                                       {"KAV_CRASH_MESSAGE_FILE", messageFile.string()},
+                                       {"XDG_CONFIG_HOME", (sandbox / "config").string()},
+                                       {"XDG_DATA_HOME", (sandbox / "data").string()},
+                                       {"XDG_RUNTIME_DIR", sandbox.path().string()}});
     ASSERT_TRUE(run.exited) << run.code;
     EXPECT_EQ(run.code, kSeenExitCode);
 
@@ -143,7 +143,8 @@ TEST(EditorCrash, ARealFaultLeavesTheCopiesTheReportAndTheMessage) {
     ASSERT_TRUE(fs::exists(copy));
     EXPECT_EQ(itemCount(copy), itemCount(game / "missions" / "sample_small.mis"));
     if (c.saved) {
-      const auto tiles = gamedata::decodeTil(test::readBytes(game / "missions" / "sample_small_crash.til"));
+      const auto tiles =
+          gamedata::decodeTil(test::readBytes(game / "missions" / "sample_small_crash.til"));
       ASSERT_TRUE(tiles);
       EXPECT_FALSE(tiles->empty());
     }
@@ -154,7 +155,8 @@ TEST(EditorCrash, ARealFaultLeavesTheCopiesTheReportAndTheMessage) {
     ASSERT_TRUE(fs::exists(messageFile));
     const std::string message = test::readFile(messageFile);
     const std::string head = "Kavpro has crashed\nKav has crashed - sorry.\r\n\r\nCrash file "
-                             "(please send it to the ZEL team):\r\n" + reports[0].string();
+                             "(please send it to the ZEL team):\r\n" +
+                             reports[0].string();
     EXPECT_EQ(message.substr(0, head.size()), head);
     const std::string tail = c.saved ? "Your map was saved to:\r\n" + copy.string()
                                      : std::string("The emergency save failed.");
@@ -163,7 +165,8 @@ TEST(EditorCrash, ARealFaultLeavesTheCopiesTheReportAndTheMessage) {
 }
 
 TEST(EditorCrash, TheMessageBoxStaysOnTopWithPlainLineBreaks) {
-  auto box = makeCrashMessageBox("Kavpro has crashed", "Kav has crashed - sorry.\r\n\r\nNo crash file could be written.");
+  auto box = makeCrashMessageBox("Kavpro has crashed",
+                                 "Kav has crashed - sorry.\r\n\r\nNo crash file could be written.");
   EXPECT_EQ(box->windowTitle(), "Kavpro has crashed");
   EXPECT_EQ(box->text(), "Kav has crashed - sorry.\n\nNo crash file could be written.");
   EXPECT_EQ(box->icon(), QMessageBox::Critical);
@@ -178,7 +181,8 @@ TEST(EditorCrash, AModalBoxCountsAsWaitingForTheUser) {
     waiting = platform.waitingForUser();
     if (QWidget* box = QApplication::activeModalWidget()) box->close();
   });
-  platform.messageBox({"Still there?", "Kav", kav::platform::Buttons::Ok, kav::platform::Icon::None});
+  platform.messageBox(
+      {"Still there?", "Kav", kav::platform::Buttons::Ok, kav::platform::Icon::None});
   EXPECT_TRUE(waiting);
   EXPECT_FALSE(platform.waitingForUser());
 }

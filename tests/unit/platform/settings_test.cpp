@@ -36,16 +36,15 @@ class ScopedEnv {
   std::optional<std::string> m_old;
 };
 
-constexpr const char* kHandWritten =
-    "; written by hand\r\n"
-    "[Software/ZEL/Kavpro]\r\n"
-    "  Autosave = 0 \r\n"
-    "# a comment\r\n"
-    "autosave=7\r\n"
-    "\r\n"
-    "[Other]\r\n"
-    "Autosave=9\r\n"
-    "not an entry\r\n";
+constexpr const char* kHandWritten = "; written by hand\r\n"
+                                     "[Software/ZEL/Kavpro]\r\n"
+                                     "  Autosave = 0 \r\n"
+                                     "# a comment\r\n"
+                                     "autosave=7\r\n"
+                                     "\r\n"
+                                     "[Other]\r\n"
+                                     "Autosave=9\r\n"
+                                     "not an entry\r\n";
 
 TEST(IniText, ReadsSectionsAndNamesWithoutRegardToCase) {
   IniText ini(kHandWritten);
@@ -105,11 +104,15 @@ TEST(IniText, RefusesWhatCannotStandOnOneLine) {
     std::string value;
   };
   const Case cases[] = {
-      {"S", "Name", "one\ntwo"},   {"S", "Name", "one\rtwo"},
+      {"S", "Name", "one\ntwo"},
+      {"S", "Name", "one\rtwo"},
       {"S", "Name", std::string("a\0b", 3)},
-      {"S", "Na=me", "1"},          {"S]", "Name", "1"},
-      {"", "Name", "1"},            {"S", "", "1"},
-      {"S", "[Name", "1"},          {"S", ";Name", "1"},
+      {"S", "Na=me", "1"},
+      {"S]", "Name", "1"},
+      {"", "Name", "1"},
+      {"S", "", "1"},
+      {"S", "[Name", "1"},
+      {"S", ";Name", "1"},
       {"S", " Name", "1"},
   };
   for (const Case& c : cases) {
@@ -180,12 +183,14 @@ TEST(SettingsFile, NeverWritesOverAFileItCannotRead) {
 TEST(ProgramFolder, TheProgramsFolderElseTheUsersDataFolder) {
   test::Sandbox sandbox;
   fs::create_directories(sandbox / "bin");
-  EXPECT_EQ(writableProgramFolder((sandbox / "bin" / "kav").string()), (sandbox / "bin").string() + "/");
+  EXPECT_EQ(writableProgramFolder((sandbox / "bin" / "kav").string()),
+            (sandbox / "bin").string() + "/");
 
   // A folder that cannot be written (here: one that is gone): the data folder,
   // created when missing.
   ScopedEnv data("XDG_DATA_HOME", (sandbox / "data").c_str());
-  EXPECT_EQ(writableProgramFolder("/no/such/folder/kav"), (sandbox / "data" / "kav").string() + "/");
+  EXPECT_EQ(writableProgramFolder("/no/such/folder/kav"),
+            (sandbox / "data" / "kav").string() + "/");
   EXPECT_TRUE(fs::is_directory(sandbox / "data" / "kav"));
   ScopedEnv relative("XDG_DATA_HOME", "relative");
   ScopedEnv home("HOME", (sandbox / "home").c_str());

@@ -23,7 +23,7 @@ using test::missionNameIn;
 
 TEST(AutosaveNames, BaseAndCopyNames) {
   const std::string longPath = "/m/" + std::string(473, 'a') + ".mis"; // 480 characters
-  const std::string longFolder = "/" + std::string(477, 'f') + "/";   // 479 characters
+  const std::string longFolder = "/" + std::string(477, 'f') + "/";    // 479 characters
   struct Case {
     std::string path;
     std::string folder;
@@ -60,9 +60,9 @@ TEST(AutosaveSwitch, OffOnlyForAStoredZero) {
     bool on;
   };
   const Case cases[] = {
-      {std::nullopt, true}, {"0", false},         {"00", false},       {"-0", false},
-      {"1", true},          {"-1", true},         {"4294967295", true}, {"", true},
-      {" 0", true},         {"0x0", true},        {"zero", true},       {"4294967296", true},
+      {std::nullopt, true},  {"0", false},  {"00", false},        {"-0", false},
+      {"1", true},           {"-1", true},  {"4294967295", true}, {"", true},
+      {" 0", true},          {"0x0", true}, {"zero", true},       {"4294967296", true},
       {"99999999999", true},
   };
   for (const Case& c : cases) {

@@ -117,9 +117,9 @@ TEST_F(CrashRescueTest, EmptyPagesLeaveOnlyTheReport) {
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].parent_path(), sandbox / "prog");
   const std::string report = test::readFile(found[0]);
-  for (const char* part : {"Kav crash report\n", "Signal 11 (SIGSEGV), code 1, address 0x0000000000000000",
-                           "Registers\n", " rip ", "Call stack\n  #00 0x", "Stack at 0x",
-                           "Memory map\n", "[stack]"})
+  for (const char* part :
+       {"Kav crash report\n", "Signal 11 (SIGSEGV), code 1, address 0x0000000000000000",
+        "Registers\n", " rip ", "Call stack\n  #00 0x", "Stack at 0x", "Memory map\n", "[stack]"})
     EXPECT_NE(report.find(part), std::string::npos) << part;
   EXPECT_EQ(fs::status(found[0]).permissions() & fs::perms::others_read, fs::perms::none);
   EXPECT_FALSE(fs::exists(sandbox / "prog" / "Kav_untitled_page1_crash.mis"));
@@ -157,9 +157,10 @@ TEST_F(CrashRescueTest, AnAbortIsRescuedLikeAFault) {
 TEST_F(CrashRescueTest, AFaultInTheEmergencySaveWritesNothingMore) {
   pages.fill(0, 1, "Zero", mapPath("hill.mis"));
   pages.fill(1, 1, "One", mapPath("dale.mis"));
-  EXPECT_EXIT(crash("fault-in-save"), ::testing::ExitedWithCode(kSeenExitCode),
-              "Crash file \\(please send it to the ZEL team\\):\r\n/.*\\.dmp\r\n\r\nThe emergency "
-              "save failed\\. Use the _autosave1/2/3\\.mis copies next to your map \\(1 = newest\\)\\.");
+  EXPECT_EXIT(
+      crash("fault-in-save"), ::testing::ExitedWithCode(kSeenExitCode),
+      "Crash file \\(please send it to the ZEL team\\):\r\n/.*\\.dmp\r\n\r\nThe emergency "
+      "save failed\\. Use the _autosave1/2/3\\.mis copies next to your map \\(1 = newest\\)\\.");
   EXPECT_EQ(test::missionNameIn(sandbox / "maps" / "hill_crash.mis"), "Zero");
   EXPECT_FALSE(fs::exists(sandbox / "maps" / "dale_crash.mis"));
   EXPECT_EQ(reports(sandbox.path()).size(), 1u);
@@ -180,7 +181,8 @@ TEST_F(CrashRescueTest, ACrashDuringAnAutosaveLeavesThePreviousCopies) {
         Autosave autosave(pages);
         autosave.tick();
       },
-      ::testing::ExitedWithCode(kSeenExitCode), "Your map was saved to:\r\n" + mapPath("hill_crash.mis"));
+      ::testing::ExitedWithCode(kSeenExitCode),
+      "Your map was saved to:\r\n" + mapPath("hill_crash.mis"));
   EXPECT_EQ(test::readFile(sandbox / "maps" / "hill_autosave2.mis"), "previous");
   EXPECT_FALSE(fs::exists(sandbox / "maps" / "hill_autosave1.mis"));
   EXPECT_EQ(test::missionNameIn(sandbox / "maps" / "hill_crash.mis"), "Now");
@@ -215,7 +217,8 @@ TEST_F(CrashRescueTest, TheReportFallsBackToTheFirstPagesFolder) {
   pages.fill(1, 1, "One"); // its untitled copy cannot be written either
   EXPECT_EXIT(crash("segv"), ::testing::ExitedWithCode(kSeenExitCode),
               "Crash file \\(please send it to the ZEL team\\):\r\n/.*/maps/Kav_crash_.*Your map "
-              "was saved to:\r\n" + mapPath("hill_crash.mis"));
+              "was saved to:\r\n" +
+                  mapPath("hill_crash.mis"));
   const auto found = reports(sandbox.path());
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].parent_path(), sandbox / "maps");
