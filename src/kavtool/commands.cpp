@@ -74,6 +74,9 @@ std::span<const Command> commands() {
       // The WAC script checker.
       {"check-wac", "SCRIPT.wac [--mission M.mis] [--json]",
        "check a WAC script as the game compiles it (exit 2 when it cannot be read)", cmdCheckWac},
+      {"autosave", "[on|off]",
+       "print the editor's autosave switch (per-user settings), or set it for its next start",
+       cmdAutosave},
   };
   return table;
 }

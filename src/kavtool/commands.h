@@ -33,5 +33,6 @@ int cmdRender(Context& ctx, std::span<const std::string> args);
 int cmdPrefs(Context& ctx, std::span<const std::string> args);
 // The WAC script checker.
 int cmdCheckWac(Context& ctx, std::span<const std::string> args);
+int cmdAutosave(Context& ctx, std::span<const std::string> args);
 
 } // namespace kav::tool

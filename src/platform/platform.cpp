@@ -1,6 +1,7 @@
 #include "platform/platform.h"
 
 #include "platform/console_platform.h"
+#include "platform/fault.h"
 
 namespace kav::platform {
 namespace {
@@ -28,6 +29,10 @@ ScopedPlatform::ScopedPlatform(Platform& platform) : m_previous(g_host) {
 
 ScopedPlatform::~ScopedPlatform() {
   g_host = m_previous;
+}
+
+std::string Platform::programFolder() {
+  return writableProgramFolder();
 }
 
 void showMessage(std::string_view text, std::string_view caption) {

@@ -14,6 +14,9 @@
 
 namespace kav::platform {
 
+struct FaultInfo;
+using FaultHandler = void (*)(const FaultInfo&);
+
 enum class Buttons { Ok, YesNo, YesNoCancel };
 enum class Icon { None, Information, Warning, Error, Question };
 enum class Answer { Ok, Yes, No, Cancel };
@@ -132,6 +135,24 @@ class Platform {
     (void)model;
     return false;
   }
+  // True while a modal message box, prompt or dialog waits for the user: a
+  // command is halfway through, and timers that fire meanwhile must not take
+  // the documents as they stand.
+  virtual bool waitingForUser() { return false; }
+
+  // --- crash rescue ---
+  // Makes `handler` the process's handler for unhandled faults (platform/fault.h);
+  // false when this platform installs none (the default: tools and tests must
+  // not take over the process's signals).
+  virtual bool installFaultHandler(FaultHandler handler) {
+    (void)handler;
+    return false;
+  }
+  virtual void removeFaultHandler() {}
+  // The folder, ending with "/", where files of a mission never saved are
+  // kept: the program's folder, or the user's data folder where that may not
+  // be written ("" is the working directory).
+  virtual std::string programFolder();
 };
 
 // The process-wide platform. Start-up installs the real one; tests install the

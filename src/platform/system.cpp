@@ -1,6 +1,7 @@
 #include "platform/system.h"
 
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,9 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <map>
 #include <thread>
+
+#include "platform/files.h"
 
 extern char** environ;
 
@@ -80,65 +81,175 @@ std::optional<std::string> findInPath(std::string_view name) {
 
 namespace {
 
-// Settings are stored one per line as key=value; keys and values are kept to a
-// single line so that a stored value can never inject another setting.
-std::string oneLine(std::string_view s) {
-  std::string out;
-  for (char c : s) out.push_back(c == '\n' || c == '\r' ? ' ' : c);
-  return out;
+constexpr std::size_t kMaxSettingsBytes = 1u << 20;
+
+// Blanks around names and values do not count. A CR counts as one: a line
+// that ends in two (CR CR LF) must read the same after a write, which ends it
+// with LF.
+bool isBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r';
 }
 
-std::map<std::string, std::string> readAll(const std::string& path) {
-  std::map<std::string, std::string> values;
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line)) {
-    auto eq = line.find('=');
-    if (eq == std::string::npos) continue;
-    values[line.substr(0, eq)] = line.substr(eq + 1);
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+bool sameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
   }
-  return values;
+  return true;
+}
+
+// The section a "[...]" line opens, or nothing for any other line.
+std::optional<std::string_view> sectionOf(std::string_view line) {
+  line = trimmed(line);
+  if (line.empty() || line.front() != '[') return std::nullopt;
+  const auto close = line.find(']');
+  if (close == std::string_view::npos) return std::nullopt;
+  return trimmed(line.substr(1, close - 1));
+}
+
+// The name and value of a "name=value" line, or nothing.
+std::optional<std::pair<std::string_view, std::string_view>> entryOf(std::string_view line) {
+  const std::string_view t = trimmed(line);
+  if (t.empty() || t.front() == ';' || t.front() == '#' || t.front() == '[') return std::nullopt;
+  const auto eq = line.find('=');
+  if (eq == std::string_view::npos) return std::nullopt;
+  return std::pair{trimmed(line.substr(0, eq)), trimmed(line.substr(eq + 1))};
+}
+
+bool fitsOnOneLine(std::string_view s) {
+  return s.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
+// "a/b/c" is the value "c" of the section "a/b"; a key without a folder is in
+// the section "General".
+std::pair<std::string_view, std::string_view> splitKey(std::string_view key) {
+  const auto slash = key.rfind('/');
+  if (slash == std::string_view::npos) return {"General", key};
+  return {key.substr(0, slash), key.substr(slash + 1)};
+}
+
+enum class LoadResult { Loaded, Missing, Unreadable };
+
+LoadResult loadSettings(const std::string& path, std::string& text) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0)
+    return errno == ENOENT ? LoadResult::Missing : LoadResult::Unreadable;
+  if (!S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > kMaxSettingsBytes)
+    return LoadResult::Unreadable;
+  auto bytes = readWholeFile(path);
+  if (!bytes) return LoadResult::Unreadable;
+  text.assign(bytes->begin(), bytes->end());
+  return LoadResult::Loaded;
 }
 
 } // namespace
+
+IniText::IniText(std::string_view text) {
+  while (!text.empty()) {
+    const auto end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    m_lines.emplace_back(line);
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+}
+
+std::optional<std::string> IniText::get(std::string_view section, std::string_view name) const {
+  bool inSection = false;
+  for (const std::string& line : m_lines) {
+    if (auto s = sectionOf(line)) {
+      inSection = sameName(*s, section);
+    } else if (inSection) {
+      if (auto e = entryOf(line); e && sameName(e->first, name)) return std::string(e->second);
+    }
+  }
+  return std::nullopt;
+}
+
+bool IniText::set(std::string_view section, std::string_view name, std::string_view value) {
+  if (section.empty() || name.empty() || !fitsOnOneLine(section) || !fitsOnOneLine(name) ||
+      !fitsOnOneLine(value) || section.find(']') != std::string_view::npos ||
+      name.find('=') != std::string_view::npos || trimmed(section) != section ||
+      trimmed(name) != name || name.front() == ';' || name.front() == '#' || name.front() == '[')
+    return false;
+  std::string entry = std::string(name) + "=" + std::string(value);
+  // Where the first matching section ends: after its last non-blank line.
+  std::optional<std::size_t> insertAt;
+  bool inSection = false, inFirst = false;
+  for (std::size_t i = 0; i < m_lines.size(); ++i) {
+    if (auto s = sectionOf(m_lines[i])) {
+      inSection = sameName(*s, section);
+      inFirst = inSection && !insertAt;
+      if (inFirst) insertAt = i + 1;
+      continue;
+    }
+    if (!inSection) continue;
+    if (auto e = entryOf(m_lines[i]); e && sameName(e->first, name)) {
+      m_lines[i] = std::move(entry);
+      return true;
+    }
+    if (inFirst && !trimmed(m_lines[i]).empty()) insertAt = i + 1;
+  }
+  if (insertAt) {
+    m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(*insertAt), std::move(entry));
+    return true;
+  }
+  if (!m_lines.empty() && !trimmed(m_lines.back()).empty()) m_lines.emplace_back();
+  m_lines.push_back("[" + std::string(section) + "]");
+  m_lines.push_back(std::move(entry));
+  return true;
+}
+
+std::string IniText::text() const {
+  std::string out;
+  for (const std::string& line : m_lines) {
+    out += line;
+    out += '\n';
+  }
+  return out;
+}
 
 SettingsFile::SettingsFile(std::string path) : m_path(std::move(path)) {}
 
 std::string SettingsFile::defaultPath() {
   std::filesystem::path base;
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) {
+  // A relative XDG_CONFIG_HOME is to be ignored, as the base directory rules say.
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') {
     base = xdg;
   } else if (const char* home = std::getenv("HOME"); home && *home) {
     base = std::filesystem::path(home) / ".config";
   } else {
     base = std::filesystem::temp_directory_path();
   }
-  return (base / "kav" / "settings.conf").string();
+  return (base / "kav" / "settings.ini").string();
 }
 
 std::optional<std::string> SettingsFile::read(std::string_view key) const {
-  auto values = readAll(m_path);
-  auto it = values.find(oneLine(key));
-  if (it == values.end()) return std::nullopt;
-  return it->second;
+  std::string text;
+  if (loadSettings(m_path, text) != LoadResult::Loaded) return std::nullopt;
+  const auto [section, name] = splitKey(key);
+  return IniText(text).get(section, name);
 }
 
 bool SettingsFile::write(std::string_view key, std::string_view value) {
-  auto values = readAll(m_path);
-  values[oneLine(key)] = oneLine(value);
+  std::string text;
+  if (loadSettings(m_path, text) == LoadResult::Unreadable) return false;
+  IniText ini(text);
+  const auto [section, name] = splitKey(key);
+  if (!ini.set(section, name, value)) return false;
   std::error_code ec;
-  std::filesystem::path target(m_path);
+  const std::filesystem::path target(m_path);
   if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
-  std::string temp = m_path + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    for (const auto& [k, v] : values) out << k << '=' << v << '\n';
-    out.flush();
-    if (!out) return false;
-  }
-  std::filesystem::rename(temp, target, ec);
-  return !ec;
+  const std::string out = ini.text();
+  return writeFileAtomic(m_path, {reinterpret_cast<const std::uint8_t*>(out.data()), out.size()});
 }
 
 } // namespace kav::platform

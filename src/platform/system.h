@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -22,9 +23,35 @@ bool spawnProgram(const ProgramRequest& request);
 // no executable regular file is found.
 std::optional<std::string> findInPath(std::string_view name);
 
-// The per-user settings store: one "key=value" line per setting in
-// $XDG_CONFIG_HOME/kav/settings.conf (or ~/.config/kav/settings.conf), written
-// through a temporary file so that a crash never leaves it half written.
+// The text of an INI file as the settings store keeps it: "[section]" lines,
+// "name=value" lines below them, and every other line (comments, blank lines,
+// anything not understood) kept as it stands. Sections and names are compared
+// without regard to ASCII case, like the registry's keys and values.
+class IniText {
+ public:
+  explicit IniText(std::string_view text = {});
+
+  // The value of `name` in `section` (blanks and CRs around it removed); the first one
+  // when the file holds it twice.
+  std::optional<std::string> get(std::string_view section, std::string_view name) const;
+  // Sets the value, in place when the name is there, else at the end of the
+  // section, else in a new section at the end. False (nothing changed) when a
+  // part cannot be stored on one line: a line break or NUL anywhere, a "]" in
+  // the section, a "=" in the name, or an empty section or name.
+  bool set(std::string_view section, std::string_view name, std::string_view value);
+  // The whole file, one "\n" after every line.
+  std::string text() const;
+
+ private:
+  std::vector<std::string> m_lines;
+};
+
+// The per-user settings store: an INI file, $XDG_CONFIG_HOME/kav/settings.ini
+// (or ~/.config/kav/settings.ini). A key "Software/ZEL/Kavpro/Autosave" is the
+// value "Autosave" of the section "[Software/ZEL/Kavpro]". Writes go through a
+// temporary file that replaces the old one only when complete, and keep every
+// other line of the file; a file that exists but cannot be read is never
+// written over (its other settings would be lost).
 class SettingsFile {
  public:
   explicit SettingsFile(std::string path);

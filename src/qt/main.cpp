@@ -2,13 +2,24 @@
 
 #include <QApplication>
 #include <QStringList>
+#include <QTimer>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
+#include "platform/fault.h"
+#include "qt/crash_message.h"
 #include "qt/dialog_widgets.h"
 #include "qt/main_window.h"
 #include "qt/qt_platform.h"
 #include "shell/application.h"
+#include "tools/crash_rescue.h"
 
 int main(int argc, char** argv) {
+  // Started by a crashed editor to show its message, and nothing else.
+  if (argc >= 2 && std::strcmp(argv[1], kav::qt::kCrashMessageSwitch) == 0)
+    return kav::qt::runCrashMessage(argc, argv);
+
   QApplication qapp(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false); // the close sequence ends the loop
 
@@ -16,6 +27,10 @@ int main(int argc, char** argv) {
   QStringList args = QApplication::arguments();
   args.removeFirst();
   const std::string commandLine = args.join(QLatin1Char(' ')).toStdString();
+
+  // A crash is told by this same program, started anew.
+  kav::platform::setCrashMessageProgram(kav::platform::programPath(),
+                                        {kav::qt::kCrashMessageSwitch});
 
   kav::qt::QtPlatform platform;
   kav::qt::registerDialogWidgets(platform);
@@ -25,6 +40,10 @@ int main(int argc, char** argv) {
   platform.setOwner(&window);
 
   if (!app.startup(commandLine, window)) return app.exitCode();
+  // Hidden switch of the crash tests only: KAV_TEST_FAULT names a fault
+  // (tools::injectFault) that the editor meets for real once its loop runs.
+  if (const char* fault = std::getenv("KAV_TEST_FAULT"); fault && *fault)
+    QTimer::singleShot(0, [mode = std::string(fault)] { kav::tools::injectFault(mode); });
   QApplication::exec();
   return app.shutdown();
 }

@@ -332,9 +332,9 @@ void MainWindow::insertMenuCommand(std::string_view popupTitle, int position, in
   for (QAction* a : menuBar()->actions()) {
     if (!a->menu() || a->text() != fromView(popupTitle)) continue;
     QMenu* menu = a->menu();
-    QAction* action = makeAction(menu, command, text);
     const QList<QAction*> now = menu->actions();
-    if (position >= 0 && position < now.size() - 1) {
+    QAction* action = makeAction(menu, command, text); // appended; moved into place below
+    if (position >= 0 && position < now.size()) {
       menu->removeAction(action);
       menu->insertAction(now[position], action);
     }

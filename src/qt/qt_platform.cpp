@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "platform/fault.h"
+
 namespace kav::qt {
 namespace {
 
@@ -53,6 +55,18 @@ class StatusWindow : public platform::StatusDisplay {
   QLabel* m_line = nullptr;
 };
 
+// Counts a modal loop for as long as it runs.
+class ModalScope {
+ public:
+  explicit ModalScope(int& depth) : m_depth(depth) { ++m_depth; }
+  ~ModalScope() { --m_depth; }
+  ModalScope(const ModalScope&) = delete;
+  ModalScope& operator=(const ModalScope&) = delete;
+
+ private:
+  int& m_depth;
+};
+
 } // namespace
 
 QtPlatform::QtPlatform() : m_settings(platform::SettingsFile::defaultPath()) {}
@@ -85,6 +99,7 @@ platform::Answer QtPlatform::messageBox(const platform::MessageBoxRequest& reque
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     break;
   }
+  const ModalScope modal(m_modalDepth);
   switch (box.exec()) {
   case QMessageBox::Yes: return platform::Answer::Yes;
   case QMessageBox::No: return platform::Answer::No;
@@ -141,6 +156,7 @@ std::optional<std::string> QtPlatform::filePrompt(const platform::FilePromptRequ
     else
       dialog.selectFile(start);
   }
+  const ModalScope modal(m_modalDepth);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().front().toStdString();
 }
@@ -173,6 +189,7 @@ bool QtPlatform::showToolWindow(platform::DialogModel& model) {
 int QtPlatform::runDialog(platform::DialogModel& model) {
   auto it = m_dialogs.find(model.resourceName());
   if (it == m_dialogs.end()) return platform::kDialogCancel;
+  const ModalScope modal(m_modalDepth);
   return it->second(model, m_owner);
 }
 
@@ -212,6 +229,14 @@ bool QtPlatform::writeSetting(std::string_view key, std::string_view value) {
 
 std::uint64_t QtPlatform::tickMs() {
   return platform::monotonicMs();
+}
+
+bool QtPlatform::installFaultHandler(platform::FaultHandler handler) {
+  return platform::installFaultHandlers(handler);
+}
+
+void QtPlatform::removeFaultHandler() {
+  platform::removeFaultHandlers();
 }
 
 } // namespace kav::qt

@@ -48,6 +48,10 @@ class QtPlatform : public platform::Platform {
   std::uint64_t tickMs() override;
   bool toolWindowsAvailable() override { return true; }
   bool showToolWindow(platform::DialogModel& model) override;
+  // The editor is the one program whose faults the crash rescue takes over.
+  bool waitingForUser() override { return m_modalDepth > 0; }
+  bool installFaultHandler(platform::FaultHandler handler) override;
+  void removeFaultHandler() override;
 
  private:
   QPointer<QWidget> m_owner;
@@ -56,6 +60,7 @@ class QtPlatform : public platform::Platform {
   std::map<std::string, ToolWindowFactory, std::less<>> m_toolFactories;
   std::map<const platform::DialogModel*, QPointer<QWidget>> m_toolWindows;
   platform::SettingsFile m_settings;
+  int m_modalDepth = 0; // modal boxes, prompts and dialogs running
 };
 
 } // namespace kav::qt

@@ -16,6 +16,7 @@
 #include "shell/mission_files.h"
 #include "shell/page_models.h"
 #include "shell/tile_tool.h"
+#include "tools/crash_rescue.h"
 
 namespace kav::shell {
 namespace {
@@ -121,6 +122,8 @@ Application::Application() {
 }
 
 Application::~Application() {
+  // The crash rescue must not reach pages that are gone.
+  if (m_pageCopies) tools::removeCrashRescue(*m_pageCopies);
   if (&mission::pageHooks() == m_pageHooks.get()) mission::setPageHooks(nullptr);
   if (&mission::catalog() == &m_catalogs->items) mission::setCatalog(nullptr);
   if (&mission::gameCatalogs() == m_catalogs.get()) mission::setGameCatalogs(nullptr);
@@ -214,9 +217,11 @@ void Application::createMainWindow() {
   // 7. Panels.
   PanelLayout layout = computePanelLayout(metrics.clientRight, metrics.clientBottom, m_unit);
   m_host->createPanels(layout);
-  // 8. The autosave timer; the auxiliary tools attach after it.
-  platform::host().startTimer(kAutosaveTimerId, kAutosavePeriodMs, [] {});
+  // 8. The importers' File menu entries (the binary-mission import at
+  // position 2), then the autosave timer, its entry at position 3 and the
+  // crash rescue; the auxiliary tools attach after them.
   addImportMenuCommands();
+  attachAutosave();
   // 9-10. Context menus and check marks.
   m_host->loadContextMenus();
   refreshMenuChecks();

@@ -28,6 +28,7 @@
 #include "text/textbin.h"
 #include "tools/map_colours.h"
 #include "tools/wac_checker.h"
+#include "tools/autosave.h"
 #include "view3d/graphics_device.h"
 
 namespace kav::shell {
@@ -279,6 +280,13 @@ class Application {
   // The WAC checker (Tools, "Check &WAC Script..."); it checks against the
   // current page.
   tools::wac::Checker& wacChecker() { return *m_wacChecker; }
+  // --- autosave and crash rescue (autosave_pages.cpp) ---
+  // Start-up: reads the autosave switch, adds its File menu entry (checked
+  // when on), installs the crash rescue and starts timer 1.
+  void attachAutosave();
+  // Command 40901: flips the switch, stores it and sets the check mark.
+  void toggleAutosave();
+  tools::Autosave& autosave() { return *m_autosave; }
 
  private:
   void createMainWindow();
@@ -319,6 +327,9 @@ class Application {
   KeyState m_keys;
   KeyRoute m_view3DKeys;
   std::unique_ptr<tools::wac::Checker> m_wacChecker;
+  // What the autosave and the crash rescue see of the pages.
+  std::unique_ptr<tools::PageSource> m_pageCopies;
+  std::unique_ptr<tools::Autosave> m_autosave;
 };
 
 } // namespace kav::shell

@@ -61,6 +61,7 @@ bool Dispatcher::dispatch(int command) {
   case cmd::SaveAndExportStats: m_app.saveAndExport(true); return true;
   case cmd::ImportBinary: m_app.importBinaryMission(); return true;
   case cmd::ImportOstara: m_app.importOstaraProject(); return true;
+  case cmd::AutosaveToggle: m_app.toggleAutosave(); return true;
   // The SSN clean-up neither marks the page nor redraws: the map looks the same.
   case cmd::CleanupSsns: m_app.document().cleanUpSsns(); return true;
   // The Tools menu's outside programs.

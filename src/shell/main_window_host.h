@@ -28,7 +28,8 @@ class MainWindowHost {
   virtual void createPanels(const PanelLayout& layout) = 0;
   // An auxiliary tool's own menu command, inserted into a popup of the main menu.
   virtual void addMenuCommand(std::string_view popupTitle, int command, std::string_view text) = 0;
-  // The same at `position` of the popup (from 0; past the end: appended).
+  // The same at `position` of the popup (from 0, separators counted); at the
+  // end when the popup holds fewer entries.
   virtual void insertMenuCommand(std::string_view popupTitle, int position, int command,
                                  std::string_view text) {
     (void)position;

@@ -81,6 +81,7 @@ TEST(MainWindow, RecentMissionsGoBetweenTheFileMenusSeparators) {
   // The importers' entries follow Open; the recent missions still go after
   // the first separator.
   EXPECT_EQ(texts(), (QStringList{"&Clear", "&Open", "&Import Binary Mission (.bms)...",
+                                  "&Autosave every 5 minutes",
                                   "Import &Ostara Project (.opj / .opz)...",
                                   "Save &As\tCtrl+A", "&Export Binary Mission",
                                   "&Save and Export\tCtrl+S", "Save and Export w/Stats", "-",
@@ -89,7 +90,7 @@ TEST(MainWindow, RecentMissionsGoBetweenTheFileMenusSeparators) {
 
   // Rebuilding replaces the entries rather than adding to them.
   app.setRecentMissions({"/missions/c.mis"});
-  EXPECT_EQ(texts().size(), 12);
+  EXPECT_EQ(texts().size(), 13);
   EXPECT_EQ(window.findAction(shell::cmd::RecentFirst)->text(), "/missions/c.mis");
   EXPECT_EQ(window.findAction(shell::cmd::RecentFirst + 1), nullptr);
   app.shutdown();

@@ -26,6 +26,13 @@ class FakeHost : public shell::MainWindowHost {
   std::map<int, bool> controlChecks;
   std::map<int, std::string> controlTexts;
   std::vector<int> addedCommands;
+  struct MenuInsert {
+    std::string popup;
+    int position = 0;
+    int command = 0;
+    std::string text;
+  };
+  std::vector<MenuInsert> insertedCommands; // insertMenuCommand, in order
   std::vector<std::string> recentMissions; // the last recent list shown
   std::map<int, std::string> tabCaptions;
   int currentTabIndex = 0;
@@ -38,6 +45,11 @@ class FakeHost : public shell::MainWindowHost {
   void createPanels(const shell::PanelLayout& layout) override { panels = layout; }
   void addMenuCommand(std::string_view, int command, std::string_view) override {
     addedCommands.push_back(command);
+  }
+  void insertMenuCommand(std::string_view popup, int position, int command,
+                         std::string_view text) override {
+    addedCommands.push_back(command);
+    insertedCommands.push_back({std::string(popup), position, command, std::string(text)});
   }
   void loadContextMenus() override {}
   void create3DView(const shell::Rect& area) override { view3d = area; }

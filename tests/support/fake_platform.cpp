@@ -106,12 +106,14 @@ bool FakePlatform::startProgram(const platform::ProgramRequest& request) {
 }
 
 std::optional<std::string> FakePlatform::readSetting(std::string_view key) {
+  if (settingsUnavailable) return std::nullopt;
   auto it = settings.find(std::string(key));
   if (it == settings.end()) return std::nullopt;
   return it->second;
 }
 
 bool FakePlatform::writeSetting(std::string_view key, std::string_view value) {
+  if (settingsUnavailable) return false;
   settings[std::string(key)] = std::string(value);
   return true;
 }

@@ -55,6 +55,14 @@ class FakePlatform : public platform::Platform {
     bool open = true;
   };
   std::vector<StatusWindowRecord> statusWindows;
+  // Settings writes fail while set (a store that cannot be opened).
+  bool settingsUnavailable = false;
+  // The fault handler installed (never a real one: the test process keeps its
+  // signals), and the folder untitled pages are saved in ("" the working one).
+  platform::FaultHandler faultHandler = nullptr;
+  std::string programDir;
+  // What waitingForUser answers (a modal box the test pretends is open).
+  bool waitingForUserNow = false;
 
   // Just the texts of the recorded message boxes, in order.
   std::vector<std::string> messageTexts() const;
@@ -73,6 +81,13 @@ class FakePlatform : public platform::Platform {
   std::optional<std::string> readSetting(std::string_view key) override;
   bool writeSetting(std::string_view key, std::string_view value) override;
   std::uint64_t tickMs() override { return m_tick; }
+  bool installFaultHandler(platform::FaultHandler handler) override {
+    faultHandler = handler;
+    return true;
+  }
+  void removeFaultHandler() override { faultHandler = nullptr; }
+  std::string programFolder() override { return programDir; }
+  bool waitingForUser() override { return waitingForUserNow; }
 
   // --- tool windows ---
   bool toolWindowsOk = true;    // what toolWindowsAvailable answers
