@@ -476,6 +476,8 @@ bool MainWindow::sessionEnding(bool mayAsk) {
   // Without the user nothing can be saved: keep the session (and the work).
   if (!mayAsk && m_app.currentPage().modified) return false;
   return m_app.requestClose();
+}
+
 int MainWindow::currentTab() const {
   return m_tabs ? m_tabs->currentIndex() : 0;
 }

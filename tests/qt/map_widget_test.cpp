@@ -27,6 +27,10 @@ TEST(MapWidget, ShowsTheBufferModeTextsAndFollowsTheWindow) {
   ASSERT_TRUE(app.startup("", window));
   QWidget* map = mapWindow(window);
   ASSERT_NE(map, nullptr);
+  // Room for the panels and a map beside them, whatever the test screen is.
+  window.resize(1400, 900);
+  QApplication::processEvents();
+  ASSERT_GT(map->width(), 200);
 
   // What the widget shows is the buffer, pixel for pixel.
   const QImage shown = map->grab().toImage().convertToFormat(QImage::Format_RGB32);

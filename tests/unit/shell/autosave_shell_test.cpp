@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <memory>
 
@@ -41,8 +43,12 @@ class AutosaveShellTest : public ::testing::Test {
 
 TEST_F(AutosaveShellTest, StartUpAddsTheCheckedEntryTheRescueAndTheTimer) {
   start();
-  ASSERT_EQ(host.insertedCommands.size(), 1u);
-  const auto& entry = host.insertedCommands[0];
+  // The importers add their File menu entries too; the autosave's is one entry.
+  const auto entries = std::count_if(host.insertedCommands.begin(), host.insertedCommands.end(),
+                                     [](const auto& e) { return e.command == cmd::AutosaveToggle; });
+  ASSERT_EQ(entries, 1);
+  const auto& entry = *std::find_if(host.insertedCommands.begin(), host.insertedCommands.end(),
+                                    [](const auto& e) { return e.command == cmd::AutosaveToggle; });
   EXPECT_EQ(entry.popup, "&File");
   EXPECT_EQ(entry.position, 3);
   EXPECT_EQ(entry.command, cmd::AutosaveToggle);

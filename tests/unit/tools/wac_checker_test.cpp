@@ -273,8 +273,8 @@ TEST_F(WacMenuTest, PromptsOpensTheWindowAndChecks) {
   EXPECT_EQ(prompt.filterDescription, "WAC scripts (*.wac)");
   EXPECT_EQ(prompt.filterPattern, "*.wac");
   ASSERT_EQ(prompt.moreFilters.size(), 1u);
-  EXPECT_EQ(prompt.moreFilters[0].first, "All files (*.*)");
-  EXPECT_EQ(prompt.moreFilters[0].second, "*.*");
+  EXPECT_EQ(prompt.moreFilters[0].description, "All files (*.*)");
+  EXPECT_EQ(prompt.moreFilters[0].pattern, "*.*");
   // The mission's own script is proposed when it exists.
   EXPECT_EQ(prompt.startName, (sandbox / "missions/harbour.wac").string());
   EXPECT_EQ(fake.toolWindows, (std::vector<std::string>{"WAC Check"}));
