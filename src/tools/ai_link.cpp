@@ -1,6 +1,7 @@
 #include "tools/ai_link.h"
 
 #include <array>
+#include <cstdio>
 
 #include "mission/document.h"
 #include "platform/platform.h"
@@ -261,6 +262,8 @@ bool AiLink::switchOn() {
                    : std::string(kCannotOpenText) + opened.detail;
     box.caption = std::string(kCaption);
     box.icon = platform::Icon::Warning;
+    // Also where a script that started the editor can read it.
+    std::fprintf(stderr, "kav: %s\n", box.text.c_str());
     platform::host().messageBox(box);
     return false;
   }
