@@ -60,6 +60,14 @@ class RawClient {
     if (n < 0) return std::nullopt;
     return std::string(buffer, static_cast<std::size_t>(n));
   }
+  // What recv gives once something happens on the socket (a message's
+  // length, 0 or -1 when the other side went), nothing within `ms`.
+  std::optional<ssize_t> receiveRaw(int ms) {
+    pollfd p{m_fd, POLLIN, 0};
+    if (::poll(&p, 1, ms) <= 0) return std::nullopt;
+    char buffer[kLinkReplyMax];
+    return ::recv(m_fd, buffer, sizeof buffer, MSG_DONTWAIT);
+  }
   bool connected = false;
 
  private:
@@ -243,9 +251,10 @@ TEST(LinkServer, APeerOfAnotherUserIsRefusedUnread) {
     RawClient client(path);
     if (!client.connected) ::_exit(11);
     client.send("@1 undo");
-    // The link closes without a word.
-    const auto answer = client.receive(60000);
-    ::_exit(answer && answer->empty() ? 0 : 12);
+    // The link closes without a word (an end, or a reset: the request was
+    // never read).
+    const auto answer = client.receiveRaw(60000);
+    ::_exit(!answer ? 13 : *answer <= 0 ? 0 : 12);
   }
   ASSERT_GT(child, 0);
   int status = 0;

@@ -278,7 +278,9 @@ TEST(AiLinkRequests, PostedCommandsAreQueuedNotRun) {
     EXPECT_EQ(outcome.posted, c.posted);
     // The link posts once the reply is out, not while handling.
     EXPECT_TRUE(editor.posts.empty());
-    if (c.posted == Posted::Delete) EXPECT_EQ(editor.selected, std::vector<int>{index});
+    if (c.posted == Posted::Delete) {
+      EXPECT_EQ(editor.selected, std::vector<int>{index});
+    }
   }
 }
 
