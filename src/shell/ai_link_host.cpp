@@ -4,8 +4,6 @@
 
 #include <unistd.h>
 
-#include <cmath>
-
 #include "gamedata/model.h"
 #include "gamedata/model_registry.h"
 #include "mission/document_models.h"
@@ -13,6 +11,7 @@
 #include "platform/platform.h"
 #include "shell/application.h"
 #include "shell/command_ids.h"
+#include "shell/editing.h"
 #include "shell/mission_files.h"
 #include "shell/page_models.h"
 
@@ -50,61 +49,15 @@ class LinkEditor final : public tools::ailink::LinkHost {
   }
   bool closeExportLog() override { return platform::host().pressDialogOk("Export Log"); }
 
+  // The redraw of the request that follows shows the new selection.
   void selectAlone(int index) override {
-    std::vector<int>& selection = m_app.currentPage().selection;
-    selection.clear();
-    selection.push_back(index);
-    if (MainWindowHost* host = m_app.host()) host->repaintPanels();
+    selection::selectAlone(m_app.currentPage().selection, index);
   }
-
-  // The link never selects rulers or map tiles, so the selection's items
-  // simply move by the amount.
+  // Recorded like the mouse's: one undo step each.
   void moveSelection(std::int32_t dx, std::int32_t dy, std::int32_t dz) override {
-    Page& page = m_app.currentPage();
-    if (page.selection.empty()) return;
-    page.modified = true;
-    const auto items = page.document->liveItems();
-    for (int index : page.selection) {
-      if (index < 0 || static_cast<std::size_t>(index) >= items.size()) continue;
-      mission::Item& item = items[static_cast<std::size_t>(index)];
-      if (item.isUtility()) continue;
-      item.position[0] = wrappingAdd(item.position[0], dx);
-      item.position[1] = wrappingAdd(item.position[1], dy);
-      item.position[2] = wrappingAdd(item.position[2], dz);
-    }
-    refresh();
+    recordMove(m_app, dx, dy, dz, false);
   }
-
-  // About the selection's centre, clockwise seen from above like the heading.
-  void turnSelection(int degrees) override {
-    Page& page = m_app.currentPage();
-    const auto items = page.document->liveItems();
-    std::vector<mission::Item*> turning;
-    for (int index : page.selection)
-      if (index >= 0 && static_cast<std::size_t>(index) < items.size() &&
-          !items[static_cast<std::size_t>(index)].isUtility())
-        turning.push_back(&items[static_cast<std::size_t>(index)]);
-    if (turning.empty()) return;
-    page.modified = true;
-    std::int64_t sumX = 0, sumY = 0;
-    for (const mission::Item* item : turning) {
-      sumX += item->position[0];
-      sumY += item->position[1];
-    }
-    const auto n = static_cast<std::int64_t>(turning.size());
-    const auto cx = static_cast<std::int32_t>(sumX / n), cy = static_cast<std::int32_t>(sumY / n);
-    const double theta = -degrees * M_PI / 180.0;
-    for (mission::Item* item : turning) {
-      const double u = (static_cast<double>(item->position[0]) - cx) / 65536.0;
-      const double w = (static_cast<double>(item->position[1]) - cy) / 65536.0;
-      item->position[0] = static_cast<std::int32_t>(
-          cx + std::trunc(65536.0 * (u * std::cos(theta) - w * std::sin(theta))));
-      item->position[1] = static_cast<std::int32_t>(
-          cy + std::trunc(65536.0 * (u * std::sin(theta) + w * std::cos(theta))));
-      item->facing[0] = (degrees + item->facing[0]) % 360;
-    }
-    refresh();
-  }
+  void turnSelection(int degrees) override { recordTurn(m_app, degrees); }
 
   std::optional<int> addItem(std::int32_t typeId, std::int32_t x, std::int32_t y, std::int32_t z,
                              std::int32_t heading) override {
@@ -126,21 +79,18 @@ class LinkEditor final : public tools::ailink::LinkHost {
         item.position[2] = wrappingAdd(item.position[2], -ground->z());
       }
     item.facing[0] = heading;
+    // Adding an item cleared the page's history.
+    refreshUndoMenu(m_app);
     return item.id;
   }
 
-  void redraw() override { m_app.redraw(); }
+  void redraw() override { selectionChanged(m_app); }
 
   void post(Posted command) override {
     if (MainWindowHost* host = m_app.host()) host->postCommand(commandOf(command));
   }
 
  private:
-  void refresh() {
-    if (MainWindowHost* host = m_app.host()) host->repaintPanels();
-    m_app.redraw();
-  }
-
   Application& m_app;
 };
 

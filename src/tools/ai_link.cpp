@@ -181,7 +181,10 @@ class Handler {
     std::int64_t degrees =
         (static_cast<std::int64_t>((*args)[1]) - static_cast<std::int64_t>(item.facing[0])) % 360;
     if (degrees < 0) degrees += 360;
-    if (degrees != 0) m_host.turnSelection(static_cast<int>(degrees));
+    if (degrees != 0)
+      m_host.turnSelection(static_cast<int>(degrees));
+    else
+      m_host.redraw(); // the selection shows
     return ok();
   }
 

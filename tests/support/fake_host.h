@@ -74,6 +74,14 @@ class FakeHost : public shell::MainWindowHost {
   void showPageTileList(int index) override { shownTileLists.push_back(index); }
   std::vector<int> postedCommands; // postCommand, in order (the test runs them)
   void postCommand(int command) override { postedCommands.push_back(command); }
+  struct ContextMenu {
+    bool itemMenu = false;
+    int x = 0, y = 0;
+  };
+  std::vector<ContextMenu> contextMenus; // openContextMenu, in order
+  void openContextMenu(bool itemMenu, int px, int py) override {
+    contextMenus.push_back({itemMenu, px, py});
+  }
   void presentMap() override { ++presentCount; }
   void repaintPanels() override {}
   void destroyWindow() override { destroyed = true; }

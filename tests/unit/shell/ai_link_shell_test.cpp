@@ -158,6 +158,17 @@ TEST_F(AiLinkShellTest, RequestsEditTheCurrentPageAsTheMouseWould) {
   EXPECT_EQ(item(index).position[0], 655360);
   EXPECT_EQ(item(index).position[1], -1310720);
 
+  // Each is one undo step: the posted Undo takes the last turn back.
+  host.postedCommands.clear();
+  EXPECT_EQ(ask("undo"), "ok posted");
+  ASSERT_EQ(host.postedCommands, std::vector<int>{cmd::Undo});
+  EXPECT_EQ(item(index).facing[0], 270); // not before the main window runs it
+  Dispatcher dispatcher(app);
+  dispatcher.dispatch(cmd::Undo);
+  EXPECT_EQ(item(index).facing[0], 10);
+  dispatcher.dispatch(cmd::Redo);
+  EXPECT_EQ(item(index).facing[0], 270);
+
   // The posted commands wait for the main window's queue.
   host.postedCommands.clear();
   EXPECT_EQ(ask("delete " + id), "ok posted");
@@ -170,7 +181,6 @@ TEST_F(AiLinkShellTest, RequestsEditTheCurrentPageAsTheMouseWould) {
   EXPECT_EQ(doc.itemCount(), count);
 
   // `save` is a plain save of the mission text.
-  Dispatcher dispatcher(app);
   EXPECT_TRUE(dispatcher.dispatch(cmd::CharacterMapSave));
   EXPECT_FALSE(app.currentPage().modified);
   auto saved = std::make_unique<mission::MissionDocument>();
