@@ -77,6 +77,10 @@ std::span<const Command> commands() {
       {"autosave", "[on|off]",
        "print the editor's autosave switch (per-user settings), or set it for its next start",
        cmdAutosave},
+      // The AI Link client.
+      {"ailink", "REQUEST... [--no-stamp] [--path SOCKET] [--timeout MS]",
+       "send one request to the running editor's AI Link and print its reply (exit 2 for err)",
+       cmdAiLink},
   };
   return table;
 }

@@ -140,6 +140,18 @@ class Platform {
   // the documents as they stand.
   virtual bool waitingForUser() { return false; }
 
+  // --- what an outside program driving the editor (AI Link) must respect ---
+  // True while the user interface is in the middle of something a request
+  // from outside must not cut into: a popup menu is open, the main window
+  // takes no input, or a status window shows that an operation is working.
+  virtual bool interfaceBusy() { return false; }
+  // Ends the open dialog of that resource name as its OK button does; false
+  // when none is open.
+  virtual bool pressDialogOk(std::string_view resourceName) {
+    (void)resourceName;
+    return false;
+  }
+
   // --- crash rescue ---
   // Makes `handler` the process's handler for unhandled faults (platform/fault.h);
   // false when this platform installs none (the default: tools and tests must

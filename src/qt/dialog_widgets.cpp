@@ -14,6 +14,7 @@ namespace kav::qt {
 ExportLogWidget::ExportLogWidget(const gamedata::ExportLogDialog& model, QWidget* parent)
     : QDialog(parent) {
   setObjectName(QStringLiteral("ExportLog"));
+  markDialog(*this, model);
   setWindowTitle(QString::fromUtf8(model.resourceName().data(),
                                    static_cast<qsizetype>(model.resourceName().size())));
   auto* layout = new QVBoxLayout(this);

@@ -452,6 +452,17 @@ void MainWindow::setControlText(int control, std::string_view text) {
     button->setText(fromView(text));
 }
 
+void MainWindow::postCommand(int command) {
+  // Runs from the event loop once the current message (a timer's request)
+  // has been handled.
+  QMetaObject::invokeMethod(
+      this,
+      [this, command] {
+        if (!m_destroying) sendCommand(command);
+      },
+      Qt::QueuedConnection);
+}
+
 void MainWindow::presentMap() {
   if (m_map) m_map->update();
 }

@@ -57,6 +57,7 @@ class MainWindow : public QMainWindow, public shell::MainWindowHost {
   void setControlChecked(int control, bool checked) override;
   void setControlText(int control, std::string_view text) override;
   void setRecentMissions(std::span<const std::string> paths) override;
+  void postCommand(int command) override;
   void setTabCaption(int tab, std::string_view text) override;
   int currentTab() const override;
   void openContextMenu(bool itemMenu, int px, int py) override;

@@ -1,5 +1,6 @@
 #include "qt/qt_platform.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFileDialog>
@@ -23,8 +24,9 @@ QString fromView(std::string_view s) {
 // main window while an operation that does not return to the event loop works.
 class StatusWindow : public platform::StatusDisplay {
  public:
-  StatusWindow(QWidget* owner, std::string_view resourceName, std::string_view title)
-      : m_window(new QDialog(owner, Qt::Dialog | Qt::WindowTitleHint)) {
+  StatusWindow(QWidget* owner, std::string_view resourceName, std::string_view title, int& open)
+      : m_window(new QDialog(owner, Qt::Dialog | Qt::WindowTitleHint)), m_open(open) {
+    ++m_open;
     m_window->setObjectName(fromView(resourceName));
     m_window->setWindowTitle(fromView(title));
     m_window->setModal(false);
@@ -38,7 +40,10 @@ class StatusWindow : public platform::StatusDisplay {
     m_window->show();
     flush();
   }
-  ~StatusWindow() override { delete m_window.data(); }
+  ~StatusWindow() override {
+    delete m_window.data();
+    --m_open;
+  }
 
   void setLine(std::string_view text) override {
     if (!m_window) return;
@@ -53,7 +58,10 @@ class StatusWindow : public platform::StatusDisplay {
 
   QPointer<QDialog> m_window;
   QLabel* m_line = nullptr;
+  int& m_open; // the platform's count of open status windows
 };
+
+constexpr const char* kResourceProperty = "kavResourceName";
 
 // Counts a modal loop for as long as it runs.
 class ModalScope {
@@ -68,6 +76,10 @@ class ModalScope {
 };
 
 } // namespace
+
+void markDialog(QWidget& window, const platform::DialogModel& model) {
+  window.setProperty(kResourceProperty, fromView(model.resourceName()));
+}
 
 QtPlatform::QtPlatform() : m_settings(platform::SettingsFile::defaultPath()) {}
 
@@ -195,7 +207,7 @@ int QtPlatform::runDialog(platform::DialogModel& model) {
 
 std::unique_ptr<platform::StatusDisplay> QtPlatform::openStatusWindow(std::string_view resourceName,
                                                                       std::string_view title) {
-  return std::make_unique<StatusWindow>(m_owner, resourceName, title);
+  return std::make_unique<StatusWindow>(m_owner, resourceName, title, m_statusWindows);
 }
 
 void QtPlatform::startTimer(int id, int periodMs, platform::TimerCallback callback) {
@@ -237,6 +249,24 @@ bool QtPlatform::installFaultHandler(platform::FaultHandler handler) {
 
 void QtPlatform::removeFaultHandler() {
   platform::removeFaultHandlers();
+}
+
+bool QtPlatform::interfaceBusy() {
+  // A status window's operation lets timers run while it works.
+  return QApplication::activePopupWidget() != nullptr || (m_owner && !m_owner->isEnabled()) ||
+         m_statusWindows > 0;
+}
+
+bool QtPlatform::pressDialogOk(std::string_view resourceName) {
+  const QString name = fromView(resourceName);
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    auto* dialog = qobject_cast<QDialog*>(window);
+    if (!dialog || !dialog->isVisible() || dialog->property(kResourceProperty).toString() != name)
+      continue;
+    dialog->accept();
+    return true;
+  }
+  return false;
 }
 
 } // namespace kav::qt

@@ -19,6 +19,10 @@ using DialogRunner = std::function<int(platform::DialogModel&, QWidget* parent)>
 // when it cannot be created.
 using ToolWindowFactory = std::function<QWidget*(platform::DialogModel&, QWidget* owner)>;
 
+// Marks a dialog's window with its model's resource name, so that
+// pressDialogOk finds it.
+void markDialog(QWidget& window, const platform::DialogModel& model);
+
 class QtPlatform : public platform::Platform {
  public:
   QtPlatform();
@@ -52,6 +56,8 @@ class QtPlatform : public platform::Platform {
   bool waitingForUser() override { return m_modalDepth > 0; }
   bool installFaultHandler(platform::FaultHandler handler) override;
   void removeFaultHandler() override;
+  bool interfaceBusy() override;
+  bool pressDialogOk(std::string_view resourceName) override;
 
  private:
   QPointer<QWidget> m_owner;
@@ -61,6 +67,7 @@ class QtPlatform : public platform::Platform {
   std::map<const platform::DialogModel*, QPointer<QWidget>> m_toolWindows;
   platform::SettingsFile m_settings;
   int m_modalDepth = 0; // modal boxes, prompts and dialogs running
+  int m_statusWindows = 0; // status windows open (an operation is working)
 };
 
 } // namespace kav::qt

@@ -236,6 +236,7 @@ void Application::createMainWindow() {
   // crash rescue; the auxiliary tools attach after them.
   addImportMenuCommands();
   attachAutosave();
+  attachAiLink();
   // 9-10. Context menus and check marks.
   m_host->loadContextMenus();
   refreshMenuChecks();

@@ -30,6 +30,7 @@
 #include "tools/map_colours.h"
 #include "tools/wac_checker.h"
 #include "tools/autosave.h"
+#include "tools/ai_link.h"
 #include "view3d/graphics_device.h"
 
 namespace kav::shell {
@@ -293,6 +294,19 @@ class Application {
   // Command 40901: flips the switch, stores it and sets the check mark.
   void toggleAutosave();
   tools::Autosave& autosave() { return *m_autosave; }
+  // --- AI Link (ai_link_host.cpp) ---
+  // Start-up, after the autosave: installs the link's menu command (its entry
+  // is in the menu table) and the plain save that its `save` request posts
+  // (command 40003), and switches the link on for /AILINK.
+  void attachAiLink();
+  // Command 40910: switches the link on or off and sets the check mark.
+  void toggleAiLink();
+  tools::ailink::AiLink& aiLink() { return *m_aiLink; }
+  // Command 40003 as the link uses it: the current page's mission written
+  // to its path (Save As for a mission never saved).
+  bool saveMissionText();
+  // True once start-up has finished (outside requests wait for it).
+  bool started() const { return m_started; }
 
   // --- editing on the map (shell/editing.h, shell/mouse_tools.h) ---
   // The clipboard's flags and selection, the random numbers of the tools.
@@ -342,6 +356,9 @@ class Application {
   // What the autosave and the crash rescue see of the pages.
   std::unique_ptr<tools::PageSource> m_pageCopies;
   std::unique_ptr<tools::Autosave> m_autosave;
+  // The AI Link and what it sees of the editor (the link goes first).
+  std::unique_ptr<tools::ailink::LinkHost> m_aiLinkHost;
+  std::unique_ptr<tools::ailink::AiLink> m_aiLink;
   std::unique_ptr<EditingState> m_editing;
 };
 

@@ -126,5 +126,7 @@ inline constexpr int ImportOstara = 40902;
 inline constexpr int CheckWacScript = 40903; // Tools: "Check &WAC Script..."
 // Autosave (a File menu entry that the autosave adds at start-up)
 inline constexpr int AutosaveToggle = 40901;
+// AI Link (a File menu entry right before "E&xit")
+inline constexpr int AiLinkToggle = 40910;
 
 } // namespace kav::shell::cmd

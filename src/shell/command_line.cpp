@@ -27,6 +27,7 @@ StartupOptions parseStartupOptions(std::string_view commandLine) {
   StartupOptions options;
   std::string line = upper(commandLine);
   options.showAll = line.find("/SHOWALL") != std::string::npos;
+  options.aiLink = line.find("/AILINK") != std::string::npos;
 
   auto at = line.find("/MOD");
   if (at == std::string::npos) at = line.find("/EXP");

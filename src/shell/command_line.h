@@ -12,9 +12,10 @@ struct StartupOptions {
   std::string expansionName;        // empty, or the name given with /MOD or /EXP
   std::string expansionArchivePath; // "expansion\NAME\NAME.pff" when a name was given
   bool showAll = false;             // /SHOWALL: hidden catalog entries are offered too
+  bool aiLink = false;              // /AILINK: the AI Link is switched on at start-up
 };
 
-// First pass: /SHOWALL and /MOD or /EXP, on an upper-case copy of the line.
+// First pass: /SHOWALL, /AILINK and /MOD or /EXP, on an upper-case copy of the line.
 StartupOptions parseStartupOptions(std::string_view commandLine);
 
 // Second pass: the mission named by /mission, as "NAME.mis" (lower case), or

@@ -61,6 +61,11 @@ class MainWindowHost {
   // cmd::RecentFirst + j, between the File menu's two separators.
   virtual void setRecentMissions(std::span<const std::string> paths) { (void)paths; }
 
+  // Queues command `command` for the dispatcher: it runs once the current
+  // message has been handled (an outside request is answered first). A host
+  // without a message queue drops it.
+  virtual void postCommand(int command) { (void)command; }
+
   // Opens the item context menu ("MouseMenuItem", `itemMenu`) or the map
   // context menu ("MouseMenu") at window pixel (px, py) of the map window; the
   // chosen entry reaches the dispatcher as its command.

@@ -83,6 +83,8 @@ constexpr MenuEntry kCharacterMapMenu[] = {
 // The auxiliary tools' own entries.
 constexpr ToolMenuEntry kToolMenuEntries[] = {
     {{cmd::CheckWacScript, "Check &WAC Script..."}, cmd::OpenMissionWac, cmd::Exit},
+    // The AI Link, just before "E&xit".
+    {{cmd::AiLinkToggle, "AI &Link"}, 0, cmd::Exit},
 };
 
 constexpr MenuPopup kMainMenu[] = {
@@ -196,6 +198,7 @@ std::vector<MenuPopup> mainMenuOffered() {
 void insertToolEntry(std::vector<std::vector<MenuEntry>>& popups, const ToolMenuEntry& tool) {
   for (int pass = 0; pass < 2; ++pass) {
     const int anchor = pass == 0 ? tool.after : tool.before;
+    if (anchor == 0) continue; // no anchor (0 would match a separator)
     for (auto& popup : popups) {
       auto it = std::find_if(popup.begin(), popup.end(),
                              [&](const MenuEntry& e) { return e.command == anchor; });

@@ -28,7 +28,7 @@ std::span<const MenuPopup> mainMenuResource();
 std::vector<MenuPopup> mainMenuOffered();
 
 // An auxiliary tool's own entry: right after the item of command `after`, or,
-// in a menu without it, right before the item of command `before`.
+// in a menu without it, right before the item of command `before` (0: none).
 struct ToolMenuEntry {
   MenuEntry entry;
   int after = 0;

@@ -85,12 +85,13 @@ TEST(MainWindow, RecentMissionsGoBetweenTheFileMenusSeparators) {
                                   "Import &Ostara Project (.opj / .opz)...",
                                   "Save &As\tCtrl+A", "&Export Binary Mission",
                                   "&Save and Export\tCtrl+S", "Save and Export w/Stats", "-",
-                                  "/missions/b.mis", "/missions/a.mis", "-", "E&xit"}));
+                                  "/missions/b.mis", "/missions/a.mis", "-", "AI &Link",
+                                  "E&xit"}));
   EXPECT_EQ(window.findAction(shell::cmd::RecentFirst + 1)->text(), "/missions/a.mis");
 
   // Rebuilding replaces the entries rather than adding to them.
   app.setRecentMissions({"/missions/c.mis"});
-  EXPECT_EQ(texts().size(), 13);
+  EXPECT_EQ(texts().size(), 14);
   EXPECT_EQ(window.findAction(shell::cmd::RecentFirst)->text(), "/missions/c.mis");
   EXPECT_EQ(window.findAction(shell::cmd::RecentFirst + 1), nullptr);
   app.shutdown();

@@ -72,6 +72,8 @@ class FakeHost : public shell::MainWindowHost {
   }
   int currentTab() const override { return currentTabIndex; }
   void showPageTileList(int index) override { shownTileLists.push_back(index); }
+  std::vector<int> postedCommands; // postCommand, in order (the test runs them)
+  void postCommand(int command) override { postedCommands.push_back(command); }
   struct ContextMenu {
     bool itemMenu = false;
     int x = 0, y = 0;

@@ -73,7 +73,21 @@ int FakePlatform::runDialog(platform::DialogModel& model) {
   if (m_dialogs.empty()) return platform::kDialogCancel;
   auto handler = std::move(m_dialogs.front());
   m_dialogs.pop_front();
-  return handler(model);
+  // Open while its handler runs, so that the handler can act as the user (or
+  // a timer) would while the dialog waits.
+  openDialogs.emplace_back(model.resourceName());
+  const int code = handler(model);
+  openDialogs.pop_back();
+  return code;
+}
+
+bool FakePlatform::pressDialogOk(std::string_view resourceName) {
+  for (const std::string& open : openDialogs)
+    if (open == resourceName) {
+      dialogsPressedOk.push_back(open);
+      return true;
+    }
+  return false;
 }
 
 std::unique_ptr<platform::StatusDisplay> FakePlatform::openStatusWindow(

@@ -89,6 +89,16 @@ class FakePlatform : public platform::Platform {
   std::string programFolder() override { return programDir; }
   bool waitingForUser() override { return waitingForUserNow; }
 
+  // --- what an outside program driving the editor must respect ---
+  // What interfaceBusy answers (a popup menu the test pretends is open).
+  bool interfaceBusyNow = false;
+  // The dialogs whose handler is running (innermost last), and those ended
+  // through pressDialogOk, in order.
+  std::vector<std::string> openDialogs;
+  std::vector<std::string> dialogsPressedOk;
+  bool interfaceBusy() override { return interfaceBusyNow; }
+  bool pressDialogOk(std::string_view resourceName) override;
+
   // --- tool windows ---
   bool toolWindowsOk = true;    // what toolWindowsAvailable answers
   bool toolWindowResult = true; // what showToolWindow answers
