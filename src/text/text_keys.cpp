@@ -219,8 +219,6 @@ constexpr KeyUse kKeys[] = {
     {"Dialog Message", "ABOUT_VERSION"},
     {"Dialog Message", "ABOUT_COPYRIGHT"},
     {"Dialog Message", "ABOUT_HELP"},
-    // The Insert Item dialog.
-    {"Dialog Message", "CANCEL"},
 
     // Kav Window Text
     {"Kav Window Text", "VIEW_3D"},
