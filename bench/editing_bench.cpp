@@ -60,7 +60,7 @@ struct Editor {
     app->missionReplaced(0, true);
     // The whole 4 km map in the window.
     app->view().cameraX = app->view().cameraY = 0;
-    app->view().scale = 900.0f / (4096.0f * 256.0f);
+    app->view().scale = 900.0f / (16384.0f * 256.0f);
     dispatcher = std::make_unique<shell::Dispatcher>(*app);
     keys = std::make_unique<shell::KeyHandler>(*app, *dispatcher);
   }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "mapview/map_frame.h"
@@ -10,11 +11,13 @@
 #include "shell/dispatcher.h"
 #include "shell/editing.h"
 #include "shell/keys.h"
+#include "shell/mission_files.h"
 #include "shell/mouse_tools.h"
 #include "support/fake_host.h"
 #include "support/fake_platform.h"
 #include "support/mission_fakes.h"
 #include "support/sandbox.h"
+#include "tools/sample_game.h"
 
 namespace kav::shell {
 namespace {
@@ -405,6 +408,55 @@ TEST_F(EditingTest, CutCannotBeUndoneAndDeleteCan) {
   add(9, 9);
   EXPECT_FALSE(history(app).canUndo());
   EXPECT_FALSE(host.menuEnabled[cmd::Undo]);
+}
+
+} // namespace
+} // namespace kav::shell
+
+namespace kav::shell {
+namespace {
+
+// The large sample mission: band-select everything, move it with a key, turn
+// it, delete it, undo three times: the saved file equals the one saved before
+// the edits; redo makes it differ again.
+TEST(EditingLargeMission, UndoingEveryEditSavesTheFileAsBefore) {
+  const std::filesystem::path game = test::sampleGameDir();
+  if (!std::filesystem::exists(game)) GTEST_SKIP() << "no sample game";
+  test::Sandbox out;
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(game);
+  {
+    test::FakePlatform fake;
+    test::FakeHost host;
+    Application app;
+    ASSERT_TRUE(app.startup("", host));
+    ASSERT_TRUE(readMissionFile(app, 0, tools::kLargeSampleMission));
+    app.missionReplaced(0, false);
+    const std::string path = (out.path() / "large.mis").string();
+    ASSERT_TRUE(writeMissionFile(app, 0, path));
+    const std::string before = test::readFile(path);
+    // The whole map in the window; the file keeps the zoom, so it goes back.
+    const float zoom = app.view().scale;
+    app.view().scale = 500.0f / (16384.0f * 256.0f);
+    Dispatcher dispatcher(app);
+    KeyHandler keys(app, dispatcher);
+    app.mouseTools().leftPress(0, 0, false, true);
+    app.mouseTools().leftRelease(app.mapBuffer().width - 1, app.mapBuffer().height - 1);
+    ASSERT_GT(app.currentPage().selection.size(), 40000u);
+    keys.keyDown(vk::Right, true, false);
+    keys.keyDown(vk::Right, true, true);
+    keys.keyDown(vk::Delete, false, false);
+    EXPECT_LT(app.document().itemCount(), 10000);
+    for (int i = 0; i < 3; ++i) keys.keyDown('Z', true, false);
+    EXPECT_FALSE(history(app).canUndo());
+    app.view().scale = zoom;
+    ASSERT_TRUE(writeMissionFile(app, 0, path));
+    EXPECT_TRUE(test::readFile(path) == before);
+    keys.keyDown('Y', true, false);
+    ASSERT_TRUE(writeMissionFile(app, 0, path));
+    EXPECT_FALSE(test::readFile(path) == before);
+  }
+  std::filesystem::current_path(previous);
 }
 
 } // namespace
