@@ -88,5 +88,23 @@ TEST_F(RegistryModelsTest, OpeningAMissionLoadsItsModelsAndKeepsTheOtherPages) {
   EXPECT_EQ(registry.count(), 0);
 }
 
+// An editor that ends without its shutdown (a failed start, a test that stops
+// early) takes its model source with it: the next one installs its own and
+// opens a mission with its models instead of calling into a freed source.
+TEST_F(RegistryModelsTest, AnApplicationEndedWithoutShutdownLeavesNoModelSource) {
+  {
+    test::FakeHost otherHost;
+    Application other;
+    app.shutdown();
+    ASSERT_TRUE(other.startup("", otherHost));
+    EXPECT_NE(modelSource(), nullptr);
+  }
+  EXPECT_EQ(modelSource(), nullptr);
+  ASSERT_TRUE(app.startup("", host));
+  open(tools::kSmallSampleMission);
+  EXPECT_GT(app.page(0).document->itemCount(), 0);
+  EXPECT_EQ(fake.statusWindows.size(), 1u);
+}
+
 } // namespace
 } // namespace kav::shell
