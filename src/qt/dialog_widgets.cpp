@@ -5,6 +5,8 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+#include "qt/events_dialog.h"
+#include "qt/list_editors.h"
 #include "qt/qt_platform.h"
 #include "qt/wac_check_window.h"
 
@@ -41,6 +43,9 @@ void registerDialogWidgets(QtPlatform& platform) {
   });
   // Tool windows that stay open beside the editor.
   registerWacCheckWindow(platform);
+  // The events editor and the list editors.
+  registerEventDialogs(platform);
+  registerListEditorDialogs(platform);
 }
 
 } // namespace kav::qt

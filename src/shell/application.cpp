@@ -12,6 +12,7 @@
 #include "platform/paths.h"
 #include "platform/platform.h"
 #include "shell/command_ids.h"
+#include "shell/editor_dialogs.h"
 #include "shell/menus.h"
 #include "shell/mission_files.h"
 #include "shell/page_models.h"
@@ -119,6 +120,8 @@ Application::Application() {
   mission::setTerrain(m_terrainService.get());
   m_wacChecker = std::make_unique<tools::wac::Checker>(
       [this]() -> const mission::MissionDocument* { return &document(); });
+  // The events editor and the list editors.
+  installEditorDialogs(*this);
 }
 
 Application::~Application() {

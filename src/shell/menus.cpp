@@ -83,6 +83,8 @@ constexpr MenuEntry kCharacterMapMenu[] = {
 // The auxiliary tools' own entries.
 constexpr ToolMenuEntry kToolMenuEntries[] = {
     {{cmd::CheckWacScript, "Check &WAC Script..."}, cmd::OpenMissionWac, cmd::Exit},
+    // The wav list editor beside the other list editors.
+    {{cmd::WavLists, "Wa&v File Lists"}, cmd::TeleportTargets, 0},
 };
 
 constexpr MenuPopup kMainMenu[] = {
