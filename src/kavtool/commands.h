@@ -34,5 +34,7 @@ int cmdPrefs(Context& ctx, std::span<const std::string> args);
 // The WAC script checker.
 int cmdCheckWac(Context& ctx, std::span<const std::string> args);
 int cmdAutosave(Context& ctx, std::span<const std::string> args);
+// Whole events moved, copied and deleted (cmd_edit_events.cpp).
+int cmdEditEvent(Context& ctx, std::span<const std::string> args);
 
 } // namespace kav::tool

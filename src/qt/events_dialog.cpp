@@ -115,8 +115,9 @@ EventsDialog::EventsDialog(dialogs::EventsEditor& model, QWidget* parent)
   auto* top = new QHBoxLayout;
 
   m_events = fastList(this, "events");
-  m_events->setMinimumWidth(fontMetrics().averageCharWidth() * 34);
-  top->addWidget(m_events, 2);
+  // Wide enough for an event's whole name.
+  m_events->setMinimumWidth(fontMetrics().averageCharWidth() * 48);
+  top->addWidget(m_events, 3);
 
   auto* right = new QVBoxLayout;
   auto* fields = new QGridLayout;
@@ -273,7 +274,7 @@ EventsDialog::EventsDialog(dialogs::EventsEditor& model, QWidget* parent)
 
   rebuildEvents();
   loadEvent();
-  resize(fontMetrics().averageCharWidth() * 150, fontMetrics().height() * 36);
+  resize(fontMetrics().averageCharWidth() * 170, fontMetrics().height() * 36);
 }
 
 void EventsDialog::rebuildEvents() {
