@@ -289,6 +289,7 @@ void EventsEditor::show(int index) {
 void EventsEditor::store() {
   if (m_shown >= eventCount()) return;
   mission::Event& e = shown();
+  const mission::Event before = e;
   mission::setText(e.name, cutText(m_fields.name, kEventNameLimit));
   std::int32_t attrib = e.attrib & ~7;
   if (m_fields.resetAfter) attrib |= 1;
@@ -297,6 +298,9 @@ void EventsEditor::store() {
   e.attrib = attrib;
   e.reset_value = typedNumber(m_fields.resetSeconds);
   e.delay_value = typedNumber(m_fields.delaySeconds);
+  // A stored change must not be lost when the editor is left with Escape:
+  // the page asks to be saved from now on.
+  if (!(e == before)) mission::pageHooks().markCurrentPageModified();
 }
 
 bool EventsEditor::confirm(std::string_view key) const {

@@ -142,8 +142,39 @@ void TableEditor::load() {
   m_loaded = true;
 }
 
+namespace {
+
+// The record behind a table's entry, compared before and after a store.
+template <typename Fn> bool recordChanged(mission::MissionDocument& d, TableKind kind,
+                                          std::size_t slot, Fn store) {
+  auto changed = [&](auto& record) {
+    const auto before = record;
+    store();
+    return !(record == before);
+  };
+  switch (kind) {
+  case TableKind::Waypoints: return changed(d.waypoints[slot]);
+  case TableKind::AreaTriggers: return changed(d.area_triggers[slot]);
+  case TableKind::Groups: return changed(d.groups[slot]);
+  case TableKind::TeleportTargets: return changed(d.teleport_targets[slot]);
+  case TableKind::WavLists: return changed(d.wav_lists[slot]);
+  case TableKind::LayerNames: return changed(d.layers[slot]);
+  }
+  return false;
+}
+
+} // namespace
+
 void TableEditor::store() {
   if (!m_loaded) return;
+  const auto slot = static_cast<std::size_t>(numberOf(m_entry));
+  // A stored change must not be lost when the editor is left with Escape:
+  // the page asks to be saved from now on.
+  if (recordChanged(m_page.document, m_kind, slot, [&] { write(); }))
+    mission::pageHooks().markCurrentPageModified();
+}
+
+void TableEditor::write() {
   const auto slot = static_cast<std::size_t>(numberOf(m_entry));
   mission::MissionDocument& d = m_page.document;
   const std::string description = cutText(m_description, descriptionLimit());

@@ -98,6 +98,7 @@ class TableEditor : public platform::DialogModel {
  private:
   void load();
   void store();
+  void write();
 
   TableKind m_kind;
   EditorPage m_page;

@@ -316,9 +316,10 @@ TEST_F(EventsEditorTest, TheShownEventIsStoredBeforeItIsLeft) {
     editor.setDelaySeconds("12abc");
     editor.setResetAfter(true);
     editor.setResetSeconds("x30");
-    // Escape: nothing stored, the page is not marked.
+    // Nothing is stored until the event is left.
     EXPECT_EQ(doc->events[0].attrib, 0);
     EXPECT_EQ(doc->events[0].delay_value, 0);
+    EXPECT_EQ(hooks.modifiedMarks, 0);
     editor.selectEvent(1);
     EXPECT_EQ(doc->events[0].attrib, 3);
     EXPECT_EQ(doc->events[0].delay_value, 12);
@@ -329,14 +330,26 @@ TEST_F(EventsEditorTest, TheShownEventIsStoredBeforeItIsLeft) {
     EXPECT_EQ(nameOf(1), std::string(59, 'n'));
     EXPECT_EQ(doc->events[1].attrib, 4);
     EXPECT_EQ(editor.eventEntry(1), "(1) " + std::string(59, 'n'));
+    editor.setDelaySeconds("99"); // Escape: not stored
+  }
+  // What was stored marks the page, so that leaving with Escape loses nothing
+  // at the next save prompt.
+  EXPECT_EQ(hooks.modifiedMarks, 2);
+  EXPECT_EQ(doc->events[1].delay_value, 0);
+  hooks.modifiedMarks = 0;
+  {
+    EventsEditor unchanged(page(), clipboards);
+    unchanged.selectEvent(1);
+    unchanged.setName(unchanged.fields().name);
   }
   EXPECT_EQ(hooks.modifiedMarks, 0);
   EventsEditor editor(page(), clipboards);
   EXPECT_EQ(editor.fields(), (EventsEditor::Fields{"first", true, false, true, "0", "12"}));
+  editor.ok(); // OK marks the page even without a change
+  EXPECT_EQ(hooks.modifiedMarks, 1);
   editor.setDelaySeconds("-5");
   editor.ok();
   EXPECT_EQ(doc->events[0].delay_value, -5);
-  EXPECT_EQ(hooks.modifiedMarks, 1);
   // The new-event entry appends one named by its index and shows it.
   editor.selectEvent(2);
   EXPECT_EQ(doc->eventCount(), 3);

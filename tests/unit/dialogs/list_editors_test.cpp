@@ -177,7 +177,14 @@ TEST_F(ListEditorsTest, EscapeStoresOnlyWhereItCloses) {
     const bool closes = kind != TableKind::WavLists && kind != TableKind::LayerNames;
     EXPECT_EQ(editor.escape(), closes);
   }
-  EXPECT_EQ(hooks.modifiedMarks, 0);
+  EXPECT_EQ(hooks.modifiedMarks, 0); // nothing changed, nothing to save
+  // A typed description is stored at once; the page asks to be saved.
+  TableEditor groups(TableKind::Groups, page());
+  groups.select(4);
+  groups.setDescription("Mortar crew");
+  EXPECT_TRUE(groups.escape());
+  EXPECT_EQ(mission::textOf(doc->groups[5].description), "Mortar crew");
+  EXPECT_EQ(hooks.modifiedMarks, 1);
 }
 
 // Select buttons add to the selection without clearing it and never twice:
