@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "qt/events_dialog.h"
+#include "qt/insert_item_dialog.h"
 #include "qt/list_editors.h"
 #include "qt/qt_platform.h"
 #include "qt/wac_check_window.h"
@@ -41,6 +42,7 @@ void registerDialogWidgets(QtPlatform& platform) {
     // Closing the window ends like OK.
     return log.ok();
   });
+  registerInsertItemDialog(platform);
   // Tool windows that stay open beside the editor.
   registerWacCheckWindow(platform);
   // The events editor and the list editors.
