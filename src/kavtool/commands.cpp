@@ -40,6 +40,10 @@ std::span<const Command> commands() {
       {"print-events", "MISSION.mis [-o OUT] [--event N]",
        "print all events, or event N, as the events editor writes them", cmdPrintEvents},
       {"assets", "MISSION.mis", "write the asset listing (.ifl) next to the mission", cmdAssets},
+      // The events editor's operations on whole events.
+      {"edit-event", "IN.mis OUT.mis delete|up|down N | copy N BEFORE",
+       "delete, move or copy an event as the events editor does, every reference kept",
+       cmdEditEvent},
       {"xca", "compress|decompress --format huffman|lznt1 IN OUT [--size N]",
        "compress or decompress a file with LZ77+Huffman or LZNT1", cmdXca},
       {"height", "TERRAIN X Y",

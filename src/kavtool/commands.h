@@ -36,5 +36,7 @@ int cmdCheckWac(Context& ctx, std::span<const std::string> args);
 int cmdAutosave(Context& ctx, std::span<const std::string> args);
 // The AI Link client.
 int cmdAiLink(Context& ctx, std::span<const std::string> args);
+// Whole events moved, copied and deleted (cmd_edit_events.cpp).
+int cmdEditEvent(Context& ctx, std::span<const std::string> args);
 
 } // namespace kav::tool

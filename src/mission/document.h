@@ -128,6 +128,9 @@ class MissionDocument {
   // lowers the references above it, and resets (with one warning box each) the
   // waypoint markers that it advanced.
   bool deleteEvent(int position);
+  // Exchanges live events `first` and `second`; every reference to either
+  // follows its event.
+  bool swapEvents(int first, int second);
   bool removeTrigger(int event, int row);
   bool insertTrigger(int event, int row, const Trigger& trigger);
   bool removeAction(int event, int row);

@@ -290,6 +290,34 @@ bool MissionDocument::deleteEvent(int position) {
   return true;
 }
 
+bool MissionDocument::swapEvents(int first, int second) {
+  const int count = eventCount();
+  if (first < 0 || second < 0 || first >= count || second >= count) return false;
+  if (first == second) return true;
+  std::swap(events[static_cast<std::size_t>(first)], events[static_cast<std::size_t>(second)]);
+  pageHooks().markCurrentPageModified();
+
+  auto exchange = [first, second](std::int32_t& value) {
+    if (value == first)
+      value = second;
+    else if (value == second)
+      value = first;
+  };
+  for (Event& e : liveEvents()) {
+    for (int r = 0; r < rowCount(e.trigger_count); ++r) {
+      Trigger& row = e.triggers[static_cast<std::size_t>(r)];
+      if (row[kRowCode] == kTriggerEvent) exchange(row[var(1)]);
+    }
+    for (int r = 0; r < rowCount(e.action_count); ++r) {
+      Action& row = e.actions[static_cast<std::size_t>(r)];
+      if (row[kRowCode] == kActionResetEvent) exchange(row[var(1)]);
+    }
+  }
+  for (Item& item : liveItems())
+    if (item.type_id == kTypeWaypoint) exchange(item.wp_adv_trigger);
+  return true;
+}
+
 bool MissionDocument::removeTrigger(int event, int row) {
   if (event < 0 || event >= eventCount()) return false;
   Event& e = events[static_cast<std::size_t>(event)];

@@ -5,7 +5,9 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+#include "qt/events_dialog.h"
 #include "qt/insert_item_dialog.h"
+#include "qt/list_editors.h"
 #include "qt/qt_platform.h"
 #include "qt/wac_check_window.h"
 
@@ -44,6 +46,9 @@ void registerDialogWidgets(QtPlatform& platform) {
   registerInsertItemDialog(platform);
   // Tool windows that stay open beside the editor.
   registerWacCheckWindow(platform);
+  // The events editor and the list editors.
+  registerEventDialogs(platform);
+  registerListEditorDialogs(platform);
 }
 
 } // namespace kav::qt

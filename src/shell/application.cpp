@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "shell/command_ids.h"
 #include "shell/editing.h"
+#include "shell/editor_dialogs.h"
 #include "shell/insert_item.h"
 #include "shell/mouse_tools.h"
 #include "shell/menus.h"
@@ -128,6 +129,8 @@ Application::Application() {
   m_editing->tools = std::make_unique<MouseTools>(*this);
   installEditingCommands(*this);
   installInsertion(*this);
+  // The events editor and the list editors.
+  installEditorDialogs(*this);
 }
 
 MouseTools& Application::mouseTools() {

@@ -85,6 +85,8 @@ constexpr ToolMenuEntry kToolMenuEntries[] = {
     {{cmd::CheckWacScript, "Check &WAC Script..."}, cmd::OpenMissionWac, cmd::Exit},
     // The AI Link, just before "E&xit".
     {{cmd::AiLinkToggle, "AI &Link"}, 0, cmd::Exit},
+    // The wav list editor beside the other list editors.
+    {{cmd::WavLists, "Wa&v File Lists"}, cmd::TeleportTargets, 0},
 };
 
 constexpr MenuPopup kMainMenu[] = {

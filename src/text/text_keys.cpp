@@ -193,6 +193,7 @@ constexpr KeyUse kKeys[] = {
     {"Dialog Message", "DEFAULT_LAYER"},
     {"Dialog Message", "SHOW_ALL"},
     {"Dialog Message", "HIDE_ALL"},
+    {"Dialog Message", "WAV_FILE_NAME"},
     {"Dialog Message", "SELECTSSN"},
     {"Dialog Message", "CONDITION"},
     {"Dialog Message", "EQUAL"},

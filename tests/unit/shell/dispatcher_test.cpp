@@ -39,8 +39,8 @@ class DispatcherTest : public ::testing::Test {
 // Application). Until they are installed these do nothing.
 TEST_F(DispatcherTest, WaitingCommandsDoNothingUntilTheirPartInstallsThem) {
   const std::vector<int> waiting = {// dialogs
-                                    170, 185, 224, 40004, 225, 121, 223, 231, 232, 230, 40007,
-                                    40025, 40026, 40022, 123, 40006, 125, 40008, 115,
+                                    170, 185, 40007, 40025, 40026, 40022, 123, 40006, 125,
+                                    40008, 115,
                                     // 3D view
                                     32778,
                                     // Tile Tool
@@ -69,10 +69,10 @@ TEST_F(DispatcherTest, WaitingCommandsDoNothingUntilTheirPartInstallsThem) {
   EXPECT_EQ(app.view().viewFlags, mapview::kStartViewFlags);
 
   // An installed handler runs; the command is no longer waiting.
-  int events = 0, imported = 0;
-  app.commands().install(cmd::Events, [&] { ++events; });
-  EXPECT_TRUE(dispatcher.dispatch(cmd::Events));
-  EXPECT_EQ(events, 1);
+  int briefing = 0, imported = 0;
+  app.commands().install(cmd::Briefing, [&] { ++briefing; });
+  EXPECT_TRUE(dispatcher.dispatch(cmd::Briefing));
+  EXPECT_EQ(briefing, 1);
   EXPECT_EQ(app.commands().waiting().size(), waiting.size() - 1);
   // An auxiliary tool's own command number is known once it is installed.
   EXPECT_FALSE(dispatcher.dispatch(40100));
