@@ -376,6 +376,14 @@ void Renderer::drawItem(int index) {
     if (!(o.x + px >= 0 && o.y + px >= 0 && o.x - px < static_cast<float>(m_target.width()) &&
           o.y - px < static_cast<float>(m_target.height())))
       return;
+    // A wireframe smaller than a pixel is that pixel: zoomed far out the
+    // whole map's items stay cheap.
+    if (!m_depth && reach * static_cast<float>(m_cam.zoom) / 256.0f < 0.5f) {
+      ++m_stats.itemsDrawn;
+      const mapview::ScreenPoint s = screenOf(o);
+      m_target.setPixel(s.x, s.y, colour);
+      return;
+    }
   }
   ++m_stats.itemsDrawn;
   if (m_scene.showCollision && model->collision)
