@@ -16,6 +16,7 @@
 #include "shell/mission_files.h"
 #include "shell/page_models.h"
 #include "shell/tile_tool.h"
+#include "shell/view3d_shell.h"
 #include "tools/crash_rescue.h"
 
 namespace kav::shell {
@@ -226,6 +227,7 @@ void Application::createMainWindow() {
   m_host->loadContextMenus();
   refreshMenuChecks();
   // 11. The 3D view over the map area.
+  m_view3D = attach3DView(*this);
   m_host->create3DView(layout.view3d);
   // 12. The map bitmap.
   createMapBitmap(m_host->mapClientSize());
@@ -457,6 +459,8 @@ void Application::refreshMenuChecks() {
 void Application::redraw() {
   mapview::renderMap(m_mapTarget, mapScene());
   if (m_host) m_host->presentMap();
+  // The 3D view shows the same items.
+  if (m_view3D) m_view3D->view().redraw();
 }
 
 mapview::MapScene Application::mapScene() {

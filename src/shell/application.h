@@ -34,6 +34,7 @@
 namespace kav::shell {
 
 class RegistryModels;
+class View3DShell;
 
 inline constexpr int kAutosaveTimerId = 1;
 inline constexpr int kAutosavePeriodMs = 300000;
@@ -287,6 +288,9 @@ class Application {
   // Command 40901: flips the switch, stores it and sets the check mark.
   void toggleAutosave();
   tools::Autosave& autosave() { return *m_autosave; }
+  // --- the 3D view (view3d_shell.h) ---
+  // Null until main window creation step 11.
+  View3DShell* view3D() { return m_view3D.get(); }
 
  private:
   void createMainWindow();
@@ -330,6 +334,7 @@ class Application {
   // What the autosave and the crash rescue see of the pages.
   std::unique_ptr<tools::PageSource> m_pageCopies;
   std::unique_ptr<tools::Autosave> m_autosave;
+  std::unique_ptr<View3DShell> m_view3D;
 };
 
 } // namespace kav::shell
