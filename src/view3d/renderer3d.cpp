@@ -22,6 +22,9 @@ constexpr float kFarPixels = 1.0e15f;
 // Triangles reaching beyond this many pixels are not filled.
 constexpr float kFillLimit = 100000.0f;
 constexpr float kMinArea = 1.0e-6f;
+// The ground grid and water surface around an item reach at most this many
+// metres, whatever a model's radius says.
+constexpr int kMaxGridReach = 256;
 const float kLight[3] = {0.55f, 0.75f, 0.30f};
 
 std::int64_t toPixel(float v) {
@@ -126,7 +129,7 @@ class Renderer {
   const gamedata::Model* catalogModel(const mission::Item& item) const;
   bool isSelected(int index) const;
 
-  void groundWireframe(std::int64_t cx, std::int64_t cy, int d, int g);
+  void groundWireframe(std::int64_t cx, std::int64_t cy, int d, GroundGrid grid);
   void groundWireframes();
   void waterSurface();
   void axes();
@@ -205,10 +208,10 @@ FrameStats Renderer::run() {
 
 // --- overlays -----------------------------------------------------------------
 
-void Renderer::groundWireframe(std::int64_t cx, std::int64_t cy, int d, int g) {
+void Renderer::groundWireframe(std::int64_t cx, std::int64_t cy, int d, GroundGrid grid) {
   // Lines every `spacing` metres, each cut into segments of `step` 16.16 units.
-  const int spacing = g < 1 ? 1 - g : 1;
-  const std::int64_t step = g < 1 ? std::int64_t{spacing} * 65536 : 65536 / g;
+  const int spacing = grid.lineSpacing;
+  const std::int64_t step = std::int64_t{spacing} * 65536 / grid.segmentsPerMetre;
   const std::int64_t lo = -std::int64_t{d} * 65536, hi = std::int64_t{d} * 65536;
   const bool pitched = m_cam.pitch > 0;
   for (int pass = 0; pass < 2; ++pass) {
@@ -237,7 +240,6 @@ void Renderer::groundWireframe(std::int64_t cx, std::int64_t cy, int d, int g) {
 }
 
 void Renderer::groundWireframes() {
-  const int step = zoomGridStep(m_cam.zoom);
   const mission::MissionDocument* doc = m_scene.document;
   bool any = false;
   if (doc) {
@@ -247,15 +249,15 @@ void Renderer::groundWireframes() {
       const mission::Item& item = doc->items[static_cast<std::size_t>(index)];
       const gamedata::Model* model = catalogModel(item);
       if (!model && item.item_class == mission::kClassMarker && item.type_id == 6006) continue;
-      const int d = (model ? wholeMetres(model->radius) : 0) + 1;
-      if (d <= 0 || d > 4096) continue;
+      // A damaged model's radius must not make the grid endless.
+      const int d = std::clamp((model ? wholeMetres(model->radius) : 0) + 1, 1, kMaxGridReach);
       // Around the item's position cut to whole metres.
       const std::int64_t cx = std::int64_t{item.position[0] / 65536} * 65536;
       const std::int64_t cy = std::int64_t{item.position[1] / 65536} * 65536;
-      groundWireframe(cx, cy, d, step);
+      groundWireframe(cx, cy, d, groundGrid(m_cam.zoom, false));
     }
   }
-  if (!any) groundWireframe(0, 0, 1024, step - 16);
+  if (!any) groundWireframe(0, 0, 1024, groundGrid(m_cam.zoom, true));
 }
 
 void Renderer::waterSurface() {
@@ -270,8 +272,7 @@ void Renderer::waterSurface() {
   int count;
   if (const mission::Item* f = focusItem()) {
     const gamedata::Model* model = catalogModel(*f);
-    const int v = (model ? wholeMetres(model->radius) : 0) + 2;
-    if (v <= 0 || v > 2048) return;
+    const int v = std::clamp((model ? wholeMetres(model->radius) : 0) + 2, 2, kMaxGridReach);
     count = 2 * v;
     spacing = 65536;
     x0 = f->position[0] - (std::int64_t{v} * 65536 + 32768);
@@ -432,6 +433,7 @@ void Renderer::drawModel(const mission::Item&, const gamedata::Model& model, con
   };
   const auto triangle = [&](std::uint32_t a, std::uint32_t b, std::uint32_t c) {
     if (a >= n || b >= n || c >= n) return;
+    ++m_stats.trianglesDrawn;
     if (!solid) {
       edge(a, b);
       edge(b, c);
@@ -667,6 +669,12 @@ float* Frame3D::prepareDepth() {
   }
   std::fill_n(m_depth.get(), need, kEmptyDepth);
   return m_depth.get();
+}
+
+GroundGrid groundGrid(int zoom, bool aroundOrigin) {
+  const int g = zoomGridStep(zoom) - (aroundOrigin ? 16 : 0);
+  if (g < 1) return {1 - g, 1};
+  return {1, g};
 }
 
 FrameStats renderFrame3D(Frame3D& frame, const Scene3D& scene, const ViewSettings3D& settings) {

@@ -85,8 +85,17 @@ class Frame3D {
 struct FrameStats {
   bool solid = false;   // drawn in solid mode (false also when the depth buffer failed)
   int itemsDrawn = 0;   // items whose model or marker was drawn
+  int trianglesDrawn = 0; // model triangles drawn (as edges or filled)
   int trianglesFilled = 0;
 };
+
+// The ground grid around a point: lines every `lineSpacing` metres, each metre
+// of a line drawn as `segmentsPerMetre` segments (or one segment per spacing).
+struct GroundGrid {
+  int lineSpacing = 1;
+  int segmentsPerMetre = 1;
+};
+GroundGrid groundGrid(int zoom, bool aroundOrigin);
 
 // Draws one frame: clear, overlays, items, edge darkening.
 FrameStats renderFrame3D(Frame3D& frame, const Scene3D& scene, const ViewSettings3D& settings);
