@@ -157,7 +157,6 @@ int cmdRender3D(Context& ctx, std::span<const std::string> argv) {
   view3d::Frame3D frame;
   frame.attach(pixels.data(), width, height, width);
   view3d::renderFrame3D(frame, scene, settings);
-  gamedata::modelRegistry().clear();
 
   const auto png = gamedata::encodePng(pixels.data(), width, height, width);
   if (!png) return fail(ctx, "cannot encode the picture");

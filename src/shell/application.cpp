@@ -125,6 +125,8 @@ Application::Application() {
 Application::~Application() {
   // The crash rescue must not reach pages that are gone.
   if (m_pageCopies) tools::removeCrashRescue(*m_pageCopies);
+  // Nor may the next start-up in this process find this one's model source.
+  if (m_registryModels && modelSource() == m_registryModels.get()) setModelSource(nullptr);
   if (&mission::pageHooks() == m_pageHooks.get()) mission::setPageHooks(nullptr);
   if (&mission::catalog() == &m_catalogs->items) mission::setCatalog(nullptr);
   if (&mission::gameCatalogs() == m_catalogs.get()) mission::setGameCatalogs(nullptr);

@@ -658,11 +658,10 @@ void Frame3D::attach(std::uint32_t* pixels, int width, int height, int pitch) {
 float* Frame3D::prepareDepth() {
   const std::size_t need =
       static_cast<std::size_t>(std::max(0, width())) * static_cast<std::size_t>(std::max(0, height()));
-  if (need == 0) return nullptr;
+  if (need == 0 || need > m_depthLimit) return nullptr;
   if (need > m_depthSize) {
     m_depth.reset();
     m_depthSize = 0;
-    if (need > m_depthLimit) return nullptr;
     m_depth.reset(new (std::nothrow) float[need]);
     if (!m_depth) return nullptr;
     m_depthSize = need;

@@ -46,8 +46,8 @@ TEST(View3DGolden, VehicleInWireframeAndSolid) {
 TEST(View3DGolden, BelowGroundEdges) {
   View3DFixture f(240, 180);
   // A slope rising to the east: the tank's east side is under the ground.
-  f.map.fillTerrain([](int, int) { return 0xFF000000u; }, [](int, int c) { return c * 128; });
-  const int tank = f.map.add(type::kTank, 0, 0, 0);
+  f.map.fillTerrain([](int, int) { return 0xFF000000u; }, [](int, int c) { return c * 48; });
+  const int tank = f.map.add(type::kTank, 100, 100, 0);
   f.map.item(tank).facing[3] = 10; // rolled: the right side lower
   f.itemSet = {tank};
   f.focus = tank;
@@ -73,7 +73,7 @@ TEST(View3DGolden, AreaTriggerBox) {
 
 TEST(View3DGolden, Axes) {
   View3DFixture f(240, 180);
-  f.settings.switches.ground = false;
+  f.settings.switches.ground = f.settings.switches.water = false;
   // Around the origin (no item set): 1,056 m long with arrowheads.
   f.settings.camera = Camera3D{135, 40, 20, 0, 0, 0};
   const test::Picture origin = f.render();

@@ -34,7 +34,8 @@ TEST(View3DProjection, PointsLandWhereTheViewLooks) {
       {0, 0, 1024, 10, 0, 0, -40, 0},    // looking south: east is left
       {180, 0, 1024, 0, 0, 10, 0, -40},  // up is up
       {180, 90, 1024, 0, 10, 0, 0, -40}, // looking down: north is up
-      {90, 0, 1024, 0, 10, 0, 40, 0},    // looking west: north is right
+      {270, 0, 1024, 0, 10, 0, 40, 0},   // looking west: north is right
+      {90, 0, 1024, 0, 10, 0, -40, 0},   // looking east: north is left
       {180, 0, 256, 10, 0, 0, 10, 0},    // zoom 256: one pixel a metre
       {180, 0, 65536, 1, 0, 0, 256, 0},
   };
@@ -106,12 +107,14 @@ TEST(View3DGrid, OriginGridLinesAreSixteenMetresApartAndColouredBySlope) {
   f.settings.camera.pitch = 0;
   EXPECT_EQ(countColour(f.render(), kGroundLevelColour), 0);
 
-  // On a slope every segment is olive.
+  // On a slope rising to the east the lines along x are olive, those along y
+  // (level) stay green.
   f.map.fillTerrain([](int, int) { return 0xFF000000u; }, [](int, int c) { return c * 64; });
   f.settings.camera.pitch = 90;
   const test::Picture slope = f.render();
-  EXPECT_EQ(countColour(slope, kGroundLevelColour), 0);
-  EXPECT_GT(countColour(slope, kGroundSlopeColour), 100);
+  EXPECT_EQ(slope.at(cx + 10, cy), kGroundSlopeColour);
+  EXPECT_EQ(slope.at(cx + 10, cy + 64), kGroundSlopeColour);
+  EXPECT_EQ(slope.at(cx + 64, cy + 10), kGroundLevelColour);
 }
 
 TEST(View3DItems, NothingSelectedDrawsEveryItemAroundTheOrigin) {
@@ -303,7 +306,8 @@ TEST(View3DSolid, CutAwayAndTheWireframeFallback) {
         if (p.at(x, y) != 0) return y;
     return p.height;
   };
-  EXPECT_EQ(topRow(f.render()), 100 - 20); // the ridge 5 m up
+  const test::Picture solid = f.render();
+  EXPECT_EQ(topRow(solid), 100 - 20); // the ridge 5 m up
   f.settings.solid.cutAway = true;
   f.settings.solid.cutOffset = 1.0f; // nothing above 1 m
   EXPECT_GE(topRow(f.render()), 100 - 4);
@@ -312,8 +316,12 @@ TEST(View3DSolid, CutAwayAndTheWireframeFallback) {
   f.settings.solid.cutAway = false;
   const test::Picture wire = f.render();
   EXPECT_FALSE(f.stats.solid);
-  EXPECT_EQ(wire.at(100, 94), 0u); // the wall's inside is empty
-  EXPECT_GT(countColour(wire, kItemColour), 20);
+  // Edges only: far fewer pixels than the filled house, all in the item colour.
+  const auto lit = [](const test::Picture& p) {
+    return std::count_if(p.pixels.begin(), p.pixels.end(), [](std::uint32_t c) { return c != 0; });
+  };
+  EXPECT_LT(lit(wire) * 2, lit(solid));
+  EXPECT_EQ(countColour(wire, kItemColour), lit(wire));
 }
 
 TEST(View3DStatus, TheStatusLineNamesTheModeAndTheCut) {

@@ -100,7 +100,6 @@ struct ViewTest : ::testing::Test {
   }
   // Where a world point (16.16) is on the screen under the view's camera now.
   Projected screenOf(const mission::Item& at) {
-    const Scene3D s = view.scene();
     std::int64_t px = 0, py = 0, pz = 0;
     if (!view.itemSet().empty() && view.focus() >= 0) {
       const mission::Item& focus = f.map.item(view.focus());
@@ -142,11 +141,11 @@ TEST_F(ViewTest, OpeningSetsTheSelectionAsideAndClosingGivesItBack) {
   // The set comes back with the focus item last.
   EXPECT_EQ(host.sel, (std::vector<int>{a, b, c}));
 
-  // In group mode the selection is left as the view had it.
+  // In group mode the selection is left as the closing key had it.
   ASSERT_TRUE(view.open());
   press('A');
-  press(kEscape);
-  EXPECT_EQ(host.sel, std::vector<int>{c});
+  press(kEscape); // the key made the whole set the selection, and it stays so
+  EXPECT_EQ(host.sel, (std::vector<int>{a, b, c}));
 }
 
 TEST_F(ViewTest, AWindowThatCannotBeMadeIsReportedAndTheViewStaysClosed) {
@@ -228,18 +227,20 @@ TEST_F(ViewTest, OnlyTheFirstHeldArrowKeyIsHandled) {
   const int a = f.map.add(type::kTank, 0, 0);
   host.sel = {a};
   ASSERT_TRUE(view.open());
+  // key(vk, down, ctrl, shift)
   view.key(kDown, true, false, false);
   view.key(kUp, true, false, false); // Up comes first in the order
-  view.key('Z', false, false, false);  // not a zoom reset while an arrow is held
   view.settings().camera.zoom = 500;
-  view.key('Z', false, false, false);
+  press('Z'); // not a zoom reset while an arrow is held: Up again
   EXPECT_EQ(view.settings().camera.zoom, 500);
-  EXPECT_EQ(edits.calls, (std::vector<std::string>{"move 0 -256 0", "move 0 256 0", "move 0 256 0",
-                                                   "move 0 256 0"}));
+  EXPECT_EQ(edits.calls, (std::vector<std::string>{"move 0 -256 0", "move 0 256 0", "move 0 256 0"}));
   view.key(kUp, false, false, false);
+  press('Z'); // Down is still held
+  EXPECT_EQ(edits.calls.back(), "move 0 -256 0");
   view.key(kDown, false, false, false);
-  view.key('Z', false, false, false);
+  press('Z');
   EXPECT_EQ(view.settings().camera.zoom, kDefaultZoom3D);
+  EXPECT_EQ(edits.calls.size(), 4u);
 }
 
 TEST_F(ViewTest, CameraKeysAndTheirLimits) {
@@ -275,7 +276,9 @@ TEST_F(ViewTest, CameraKeysAndTheirLimits) {
     EXPECT_EQ(cam.heading, c.heading) << char(c.key) << c.ctrl;
     EXPECT_EQ(cam.pitch, c.pitch) << char(c.key) << c.ctrl;
     EXPECT_EQ(cam.zoom, c.zoom) << char(c.key) << c.ctrl;
-    if (c.key != 'Z') EXPECT_EQ(cam.t | cam.u | cam.w, 0) << char(c.key);
+    if (c.key != 'Z') {
+      EXPECT_EQ(cam.t | cam.u | cam.w, 0) << char(c.key);
+    }
   }
   cam.t = 9;
   press(numpad(5));
@@ -372,7 +375,7 @@ TEST_F(ViewTest, MouseTurnsZoomsAndPans) {
   EXPECT_EQ(cam.pitch, 0);
   view.mouseMove(139, 0, true, false);
   view.mouseMove(139, -5, true, false); // outside: ignored
-  EXPECT_EQ(cam.pitch, 39);
+  EXPECT_EQ(cam.pitch, 40);            // -159 >> 2 is -40
   view.mouseRelease(MouseButton::Right, 139, 0, true, false);
   // Shift + right drag zooms, within 16..65536.
   view.mousePress(MouseButton::Right, 100, 100, false, true);
