@@ -398,6 +398,13 @@ void MainWindow::loadContextMenus() {
   m_itemContext = build(shell::itemContextMenu());
 }
 
+void MainWindow::openContextMenu(bool itemMenu, int px, int py) {
+  QMenu* menu = itemMenu ? m_itemContext : m_mapContext;
+  if (!menu || !m_map) return;
+  // Not modal: the chosen entry arrives later as its command.
+  menu->popup(m_map->mapToGlobal(QPoint(px, py)));
+}
+
 void MainWindow::create3DView(const shell::Rect& area) {
   if (shell::View3DShell* view = m_app.view3D())
     m_view3d = new View3DWidget(view->view(), m_client);

@@ -18,6 +18,7 @@
 #include "mapview/view_state.h"
 #include "mission/catalogs.h"
 #include "mission/document.h"
+#include "mission/history.h"
 #include "shell/command_line.h"
 #include "shell/command_table.h"
 #include "shell/keys.h"
@@ -35,6 +36,8 @@ namespace kav::shell {
 
 class RegistryModels;
 class View3DShell;
+struct EditingState;
+class MouseTools;
 
 inline constexpr int kAutosaveTimerId = 1;
 inline constexpr int kAutosavePeriodMs = 300000;
@@ -75,6 +78,9 @@ struct Page {
   // last is the focus item). The map draws it highlighted; entries beyond the
   // live items are ignored. Emptied whenever the page's document is reset or read.
   std::vector<int> selection;
+  // The page's command history (mission/history.h): cleared when an item is
+  // added and when the page's mission is replaced or reset.
+  mission::CommandHistory history;
 };
 
 // The file-name rule of the save and open prompts: the name without its folder
@@ -292,6 +298,12 @@ class Application {
   // Null until main window creation step 11.
   View3DShell* view3D() { return m_view3D.get(); }
 
+  // --- editing on the map (shell/editing.h, shell/mouse_tools.h) ---
+  // The clipboard's flags and selection, the random numbers of the tools.
+  EditingState& editing() { return *m_editing; }
+  // The map window's mouse tools (the map widget feeds them).
+  MouseTools& mouseTools();
+
  private:
   void createMainWindow();
   void createMapBitmap(Size windowSize);
@@ -335,6 +347,7 @@ class Application {
   std::unique_ptr<tools::PageSource> m_pageCopies;
   std::unique_ptr<tools::Autosave> m_autosave;
   std::unique_ptr<View3DShell> m_view3D;
+  std::unique_ptr<EditingState> m_editing;
 };
 
 } // namespace kav::shell

@@ -1,31 +1,13 @@
 #include "shell/view3d_shell.h"
 
-#include <cmath>
-
 #include "gamedata/model_registry.h"
 #include "mapview/view_flags.h"
 #include "shell/application.h"
 #include "shell/command_ids.h"
 #include "shell/dispatcher.h"
+#include "shell/editing.h"
 
 namespace kav::shell {
-namespace {
-
-// The selection's live items that are not map tiles (the 3D view never holds
-// map tiles; a stale index is skipped).
-template <class Fn> void forSelected(Application& app, Fn&& fn) {
-  mission::MissionDocument& doc = app.document();
-  for (int index : app.currentPage().selection)
-    if (index >= 0 && index < doc.itemCount() && !doc.items[static_cast<std::size_t>(index)].isMapTile())
-      fn(doc.items[static_cast<std::size_t>(index)]);
-}
-
-std::int32_t addDegrees(std::int32_t angle, int degrees) {
-  // The remainder keeps the sign, as the map's turns do.
-  return static_cast<std::int32_t>((std::int64_t{angle} + degrees) % 360);
-}
-
-} // namespace
 
 int commandOf(view3d::ViewCommand which) {
   switch (which) {
@@ -38,64 +20,29 @@ int commandOf(view3d::ViewCommand which) {
   return 0;
 }
 
-// --- DirectEdits ---------------------------------------------------------------
+// --- PageEdits -----------------------------------------------------------------
 
-void DirectEdits::changed() {
-  m_app.currentPage().modified = true;
-  m_app.redraw();
-  if (MainWindowHost* host = m_app.host()) host->repaintPanels();
+// The page's recorded operations: each marks the page, refreshes the Undo and
+// Redo menu items and redraws (the map and this view). The view's arrow keys
+// are key moves.
+void PageEdits::move(std::int32_t dx, std::int32_t dy, std::int32_t dz) {
+  recordMove(m_app, dx, dy, dz, true);
+}
+void PageEdits::turn(int degrees) {
+  recordTurn(m_app, degrees);
+}
+void PageEdits::pitch(int degrees) {
+  recordPitch(m_app, degrees);
+}
+void PageEdits::roll(int degrees) {
+  recordRoll(m_app, degrees);
 }
 
-void DirectEdits::move(std::int32_t dx, std::int32_t dy, std::int32_t dz) {
-  if (m_app.currentPage().selection.empty()) return;
-  forSelected(m_app, [&](mission::Item& item) {
-    item.position[0] += dx;
-    item.position[1] += dy;
-    item.position[2] += dz;
-  });
-  changed();
-}
-
-void DirectEdits::turn(int degrees) {
-  if (m_app.currentPage().selection.empty()) return;
-  // About the selection's centre; a positive angle turns clockwise from above.
-  std::int64_t sx = 0, sy = 0, n = 0;
-  forSelected(m_app, [&](mission::Item& item) {
-    sx += item.position[0];
-    sy += item.position[1];
-    ++n;
-  });
-  if (n == 0) return;
-  const std::int64_t cx = sx / n, cy = sy / n;
-  const double theta = -degrees * 3.14159265358979323846 / 180.0;
-  const double c = std::cos(theta), s = std::sin(theta);
-  forSelected(m_app, [&](mission::Item& item) {
-    const double u = static_cast<double>(item.position[0] - cx) / 65536.0;
-    const double w = static_cast<double>(item.position[1] - cy) / 65536.0;
-    item.position[0] = static_cast<std::int32_t>(cx + static_cast<std::int64_t>(65536.0 * (u * c - w * s)));
-    item.position[1] = static_cast<std::int32_t>(cy + static_cast<std::int64_t>(65536.0 * (u * s + w * c)));
-    item.facing[0] = addDegrees(item.facing[0], degrees);
-  });
-  changed();
-}
-
-void DirectEdits::pitch(int degrees) {
-  if (m_app.currentPage().selection.empty()) return;
-  forSelected(m_app, [&](mission::Item& item) { item.facing[2] = addDegrees(item.facing[2], degrees); });
-  changed();
-}
-
-void DirectEdits::roll(int degrees) {
-  if (m_app.currentPage().selection.empty()) return;
-  forSelected(m_app, [&](mission::Item& item) { item.facing[3] = addDegrees(item.facing[3], degrees); });
-  changed();
-}
-
-void DirectEdits::command(view3d::ViewCommand which) {
+void PageEdits::command(view3d::ViewCommand which) {
   Dispatcher(m_app).dispatch(commandOf(which));
 }
 
-void DirectEdits::launchGame() {
+void PageEdits::launchGame() {
   m_app.launchGame();
 }
 

@@ -3,9 +3,8 @@
 // window, command 32778 (the "3D View" button and key D), the "Solid 3D"
 // button, and the key route that gives the view every key while it shows.
 //
-// The view's edits go through a ViewEdits. Until the page's recorded
-// operations are installed with setEdits, DirectEdits applies the moves and
-// turns to the page's selection directly (not undoable).
+// The view's edits are the page's recorded operations (PageEdits: undoable on
+// the map as on the view); tests may put other edits in with setEdits.
 
 #include <memory>
 
@@ -22,12 +21,11 @@ inline constexpr int kSolid3DControl = 32779;
 // The 3D-view button's control id.
 inline constexpr int k3DViewControl = 32778;
 
-// The selection's moves, turns, pitches and rolls applied at once to the
-// current page (the executors of the map's editing), the commands sent to
-// the dispatcher.
-class DirectEdits final : public view3d::ViewEdits {
+// The selection's moves, turns, pitches and rolls recorded in the current
+// page's history (shell/editing.h), the commands sent to the dispatcher.
+class PageEdits final : public view3d::ViewEdits {
  public:
-  explicit DirectEdits(Application& app) : m_app(app) {}
+  explicit PageEdits(Application& app) : m_app(app) {}
   void move(std::int32_t dx, std::int32_t dy, std::int32_t dz) override;
   void turn(int degrees) override;
   void pitch(int degrees) override;
@@ -36,7 +34,6 @@ class DirectEdits final : public view3d::ViewEdits {
   void launchGame() override;
 
  private:
-  void changed();
   Application& m_app;
 };
 
@@ -49,7 +46,7 @@ class View3DShell final : public view3d::View3DHost {
   ~View3DShell() override;
 
   view3d::View3D& view() { return m_view; }
-  // The page's recorded operations; null goes back to DirectEdits.
+  // Other edits (tests); null goes back to the page's recorded operations.
   void setEdits(view3d::ViewEdits* edits) { m_edits.target = edits ? edits : &m_direct; }
 
   // --- view3d::View3DHost ---
@@ -77,7 +74,7 @@ class View3DShell final : public view3d::View3DHost {
   };
 
   Application& m_app;
-  DirectEdits m_direct;
+  PageEdits m_direct;
   Forward m_edits;
   view3d::RegistryModels3D m_models;
   view3d::View3D m_view;

@@ -17,8 +17,8 @@
 #include "shell/mission_files.h"
 #include "support/fake_host.h"
 #include "support/fake_platform.h"
-#include "support/ostara_writer.h"
 #include "support/sandbox.h"
+#include "tools/ostara_writer.h"
 
 namespace kav::shell {
 namespace {
@@ -210,13 +210,13 @@ TEST_F(ImportCommandsTest, FailuresAreReportedAndNothingIsOpened) {
 
 TEST_F(ImportCommandsTest, OstaraProjectOpensAndReports) {
   const std::string project =
-      test::OstaraWriter()
+      tools::OstaraWriter()
           .value("MISSION_NAME", "Dockside")
           .terrain({{"TERRAIN_FILE", "ridge.trn"}, {"WATER_LEVEL", "1"}})
           .object("AI", {{"TYPE_ID", "3001"}, {"ID", "12"}, {"X", "-100"}, {"Z", "100"}})
           .tiles("", {"100 100 0 2"})
           .text();
-  sandbox.write("missions/dock.opz", test::compressOstara(project, '1'));
+  sandbox.write("missions/dock.opz", tools::compressOstara(project, '1'));
   fake.queueFile("missions/dock.opz");
   dispatcher.dispatch(cmd::ImportOstara);
   ASSERT_EQ(fake.messages.size(), 1u) << fake.messageTexts().front();

@@ -1,7 +1,7 @@
 // The 3D view in the editor: command 32778 and key D open it over the
 // current page, every key goes to it while it shows, the "Solid 3D" button
 // follows solid mode, and its edits change the page (marked modified, the map
-// redrawn) until the page's recorded operations take over.
+// redrawn) as recorded operations that undo on the map too.
 
 #include <gtest/gtest.h>
 
@@ -95,25 +95,29 @@ TEST_F(View3DShellTest, ViewCommandsGoToTheMainWindowsCommands) {
                                    cmd::SnapToWater}));
 }
 
-TEST_F(View3DShellTest, DirectEditsTurnPitchAndRollTheSelection) {
+TEST_F(View3DShellTest, MovesAndTurnsOfTheViewAreUndoneOnTheMap) {
   mission::MissionDocument& doc = app.document();
   const int a = doc.addItem(1000, 0, 0, 0);
   const int b = doc.addItem(1000, 10 << 16, 0, 0);
+  const auto item = [&](int i) -> const mission::Item& { return doc.items[static_cast<std::size_t>(i)]; };
   app.currentPage().selection = {a, b};
-  DirectEdits edits(app);
-  edits.turn(90); // about the centre (5, 0), clockwise seen from above
-  EXPECT_EQ(doc.items[static_cast<std::size_t>(a)].position[0], 5 << 16);
-  EXPECT_EQ(doc.items[static_cast<std::size_t>(a)].position[1], 5 << 16);
-  EXPECT_EQ(doc.items[static_cast<std::size_t>(b)].position[1], -(5 << 16));
-  EXPECT_EQ(doc.items[static_cast<std::size_t>(a)].facing[0], 90);
-  edits.pitch(-400);
-  edits.roll(30);
-  EXPECT_EQ(doc.items[static_cast<std::size_t>(b)].facing[2], -40); // the remainder keeps the sign
-  EXPECT_EQ(doc.items[static_cast<std::size_t>(b)].facing[3], 30);
-  app.currentPage().selection.clear();
+  press('D');
   app.currentPage().modified = false;
-  edits.move(65536, 0, 0);
+  press(vk::Up, true);           // b a metre north
+  press(vk::Right, true, true);  // and turned 30 degrees
+  EXPECT_EQ(item(b).position[1], 65536);
+  EXPECT_EQ(item(b).facing[0], 30);
+  press('Z', true); // undo in the view: the turn
+  EXPECT_EQ(item(b).facing[0], 0);
+  EXPECT_EQ(item(b).position[1], 65536);
+  press('D');
+  // Undo on the map: the move; the page is as it was saved.
+  EXPECT_TRUE(dispatcher.dispatch(cmd::Undo));
+  EXPECT_EQ(item(b).position[1], 0);
   EXPECT_FALSE(app.currentPage().modified);
+  EXPECT_TRUE(dispatcher.dispatch(cmd::Redo));
+  EXPECT_EQ(item(b).position[1], 65536);
+  EXPECT_EQ(item(a).position[1], 0);
 }
 
 } // namespace

@@ -9,8 +9,8 @@
 
 #include "mission/bms_import.h"
 #include "run_tool.h"
-#include "support/ostara_writer.h"
 #include "support/sandbox.h"
+#include "tools/ostara_writer.h"
 #include "tools/sample_game.h"
 
 namespace kav::tool {
@@ -75,7 +75,7 @@ TEST_F(ImportCommandLine, BinaryMissionBothWays) {
 
 TEST_F(ImportCommandLine, OstaraProject) {
   const std::string project =
-      test::OstaraWriter()
+      tools::OstaraWriter()
           .value("MISSION_NAME", "Dockside")
           .terrain({{"TERRAIN_FILE", "ridge.trn"}})
           .object("STATIC", {{"TYPE_ID", "5001"}, {"ID", "3"}, {"X", "-50"}, {"Z", "60"}})
