@@ -72,6 +72,11 @@ std::span<const Command> commands() {
        "[--mode color|height|first-order] [--flags HEX] [--by type|side|layer] "
        "[--select SSN,...] [--collision]",
        "draw a mission's map as the editor's map view does and write it as PNG", cmdRender},
+      // The 3D view.
+      {"render3d",
+       "MISSION.mis -o OUT.png [--size WxH] [--heading H] [--pitch P] [--zoom Z] [--solid] "
+       "[--cut METRES] [--focus SSN] [--select SSN,...] [--collision]",
+       "draw a mission's items as the editor's 3D view does and write it as PNG", cmdRender3D},
       {"prefs", "[FILE] [--json]",
        "print the editor's preferences (prefs.kav): settings by name, recent missions",
        cmdPrefs},

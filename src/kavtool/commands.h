@@ -30,6 +30,8 @@ int cmdFuzzSeeds(Context& ctx, std::span<const std::string> args);
 int cmdModelInfo(Context& ctx, std::span<const std::string> args);
 int cmdEffects(Context& ctx, std::span<const std::string> args);
 int cmdRender(Context& ctx, std::span<const std::string> args);
+// The 3D view.
+int cmdRender3D(Context& ctx, std::span<const std::string> args);
 int cmdPrefs(Context& ctx, std::span<const std::string> args);
 // The WAC script checker.
 int cmdCheckWac(Context& ctx, std::span<const std::string> args);

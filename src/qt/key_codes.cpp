@@ -42,6 +42,11 @@ int virtualKeyOf(int key, Qt::KeyboardModifiers modifiers) {
   case Qt::Key_Equal: return vk::OemPlus;
   case Qt::Key_Minus: return keypad ? vk::Subtract : vk::OemMinus;
   case Qt::Key_Underscore: return vk::OemMinus;
+  // "[" and "]" (the 3D view steps its focus with them).
+  case Qt::Key_BracketLeft:
+  case Qt::Key_BraceLeft: return vk::OemOpen;
+  case Qt::Key_BracketRight:
+  case Qt::Key_BraceRight: return vk::OemClose;
   default: return 0;
   }
 }

@@ -24,9 +24,11 @@
 
 #include "qt/key_codes.h"
 #include "qt/map_widget.h"
+#include "qt/view3d_widget.h"
 #include "shell/application.h"
 #include "shell/command_ids.h"
 #include "shell/menus.h"
+#include "shell/view3d_shell.h"
 #include "text/textbin.h"
 
 namespace kav::qt {
@@ -404,10 +406,31 @@ void MainWindow::openContextMenu(bool itemMenu, int px, int py) {
 }
 
 void MainWindow::create3DView(const shell::Rect& area) {
-  m_view3d = new QWidget(m_client);
-  m_view3d->setObjectName(QStringLiteral("View3D"));
-  place(m_view3d, area);
+  if (shell::View3DShell* view = m_app.view3D())
+    m_view3d = new View3DWidget(view->view(), m_client);
+  else
+    m_view3d = new QWidget(m_client);
   m_view3d->hide();
+  place(m_view3d, area);
+}
+
+bool MainWindow::show3DView(bool shown) {
+  if (!m_view3d) return !shown;
+  if (shown) {
+    m_view3d->show();
+    m_view3d->raise();
+    if (m_map) m_map->hide();
+  } else {
+    m_view3d->hide();
+    if (m_map) m_map->show();
+    activateWindow();
+    setFocus();
+  }
+  return true;
+}
+
+void MainWindow::present3DView() {
+  if (m_view3d && m_view3d->isVisible()) m_view3d->update();
 }
 
 shell::Size MainWindow::mapClientSize() const {

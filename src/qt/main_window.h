@@ -64,6 +64,8 @@ class MainWindow : public QMainWindow, public shell::MainWindowHost {
   void presentMap() override;
   void repaintPanels() override;
   void destroyWindow() override;
+  bool show3DView(bool shown) override;
+  void present3DView() override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -20,6 +20,7 @@
 #include "shell/mission_files.h"
 #include "shell/page_models.h"
 #include "shell/tile_tool.h"
+#include "shell/view3d_shell.h"
 #include "tools/crash_rescue.h"
 
 namespace kav::shell {
@@ -140,6 +141,8 @@ MouseTools& Application::mouseTools() {
 Application::~Application() {
   // The crash rescue must not reach pages that are gone.
   if (m_pageCopies) tools::removeCrashRescue(*m_pageCopies);
+  // Nor may the next start-up in this process find this one's model source.
+  if (m_registryModels && modelSource() == m_registryModels.get()) setModelSource(nullptr);
   if (&mission::pageHooks() == m_pageHooks.get()) mission::setPageHooks(nullptr);
   if (&mission::catalog() == &m_catalogs->items) mission::setCatalog(nullptr);
   if (&mission::gameCatalogs() == m_catalogs.get()) mission::setGameCatalogs(nullptr);
@@ -247,6 +250,7 @@ void Application::createMainWindow() {
   m_host->loadContextMenus();
   refreshMenuChecks();
   // 11. The 3D view over the map area.
+  m_view3D = attach3DView(*this);
   m_host->create3DView(layout.view3d);
   // 12. The map bitmap.
   createMapBitmap(m_host->mapClientSize());
@@ -482,6 +486,8 @@ void Application::refreshMenuChecks() {
 void Application::redraw() {
   mapview::renderMap(m_mapTarget, mapScene());
   if (m_host) m_host->presentMap();
+  // The 3D view shows the same items.
+  if (m_view3D) m_view3D->view().redraw();
 }
 
 mapview::MapScene Application::mapScene() {

@@ -36,6 +36,7 @@
 namespace kav::shell {
 
 class RegistryModels;
+class View3DShell;
 struct EditingState;
 class MouseTools;
 
@@ -307,6 +308,9 @@ class Application {
   bool saveMissionText();
   // True once start-up has finished (outside requests wait for it).
   bool started() const { return m_started; }
+  // --- the 3D view (view3d_shell.h) ---
+  // Null until main window creation step 11.
+  View3DShell* view3D() { return m_view3D.get(); }
 
   // --- editing on the map (shell/editing.h, shell/mouse_tools.h) ---
   // The clipboard's flags and selection, the random numbers of the tools.
@@ -359,6 +363,7 @@ class Application {
   // The AI Link and what it sees of the editor (the link goes first).
   std::unique_ptr<tools::ailink::LinkHost> m_aiLinkHost;
   std::unique_ptr<tools::ailink::AiLink> m_aiLink;
+  std::unique_ptr<View3DShell> m_view3D;
   std::unique_ptr<EditingState> m_editing;
 };
 

@@ -23,6 +23,7 @@ inline constexpr int Back = 0x08, Tab = 0x09, Return = 0x0D, Shift = 0x10, Contr
 inline constexpr int Numpad0 = 0x60, Multiply = 0x6A, Add = 0x6B, Subtract = 0x6D, Decimal = 0x6E,
                      Divide = 0x6F, F1 = 0x70;
 inline constexpr int OemPlus = 0xBB, OemMinus = 0xBD; // "=" and "-" of the main keyboard
+inline constexpr int OemOpen = 0xDB, OemClose = 0xDD; // "[" and "]"
 constexpr int letter(char c) {
   return c;
 }

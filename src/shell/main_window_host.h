@@ -75,6 +75,17 @@ class MainWindowHost {
   virtual void presentMap() = 0;
   virtual void repaintPanels() = 0;
 
+  // --- the 3D view ---
+  // Shows the 3D view's window over the map window (which is hidden), or
+  // hides it, shows the map again and gives the main window the focus. False
+  // when the window could not be shown.
+  virtual bool show3DView(bool shown) {
+    (void)shown;
+    return true;
+  }
+  // The 3D view's picture changed: show it.
+  virtual void present3DView() {}
+
   // Destroys the main window; the message loop ends with exit code 0.
   virtual void destroyWindow() = 0;
 };

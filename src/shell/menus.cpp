@@ -224,6 +224,9 @@ std::vector<ControlSpec> mainControls(LayoutUnit u) {
   std::vector<ControlSpec> c;
   c.push_back({32778, "VIEW_3D", ControlKind::ToggleButton, false, at(89 * W, H / 2, 13 * W, bh),
                cmd::Toggle3DView, false});
+  // The "Solid 3D" button: right of the 3D view's, three quarters of its width.
+  c.push_back({32779, "SOLID_3D", ControlKind::ToggleButton, false,
+               at(102 * W, H / 2, 39 * W / 4, bh), 32779, false});
   c.push_back({1001, "COLOR_MAP_BUTTON", ControlKind::PushRadio, true, at(W, H / 2, 4 * W, bh),
                cmd::MapMode0, true});
   c.push_back({1002, "DEPTH_MAP_BUTTON", ControlKind::PushRadio, false, at(5 * W, H / 2, 4 * W, bh),

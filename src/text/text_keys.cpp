@@ -223,6 +223,7 @@ constexpr KeyUse kKeys[] = {
 
     // Kav Window Text
     {"Kav Window Text", "VIEW_3D"},
+    {"Kav Window Text", "SOLID_3D"},
     {"Kav Window Text", "COLOR_MAP_BUTTON"},
     {"Kav Window Text", "DEPTH_MAP_BUTTON"},
     {"Kav Window Text", "FIRST_ORDER_MAP_BUTTON"},

@@ -574,6 +574,7 @@ std::vector<FuzzSeed> fuzzSeeds() {
     add("document_ops", "pattern-" + std::to_string(size), pattern(size, 7));
     add("event_text", "pattern-" + std::to_string(size), pattern(size, 11));
     add("map_render", "pattern-" + std::to_string(size), pattern(size, 13));
+    add("view3d_render", "pattern-" + std::to_string(size), pattern(size, 17));
   }
   return seeds;
 }

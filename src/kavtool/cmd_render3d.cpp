@@ -1,0 +1,168 @@
+// kavtool render3d: the 3D view's renderer over a mission read as the editor
+// reads it, written as PNG. Without --select the view shows what it shows when
+// it opens with nothing selected: every item around the world origin.
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <vector>
+
+#include "gamedata/image_writer.h"
+#include "gamedata/model_registry.h"
+#include "kavtool/commands.h"
+#include "kavtool/mission_session.h"
+#include "mapview/view_flags.h"
+#include "mission/mis_format.h"
+#include "platform/files.h"
+#include "view3d/renderer3d.h"
+#include "view3d/view3d_models.h"
+
+namespace kav::tool {
+namespace {
+
+constexpr int kDefaultWidth = 1280, kDefaultHeight = 720;
+constexpr int kMaxSide = 16384;
+
+template <class T> std::optional<T> number(std::string_view s) {
+  T v{};
+  const char* end = s.data() + s.size();
+  std::from_chars_result r;
+  if constexpr (std::is_floating_point_v<T>)
+    r = std::from_chars(s.data(), end, v);
+  else
+    r = std::from_chars(s.data(), end, v);
+  if (s.empty() || r.ec != std::errc() || r.ptr != end) return std::nullopt;
+  return v;
+}
+
+std::optional<std::vector<std::int32_t>> ssnList(std::string_view s) {
+  std::vector<std::int32_t> out;
+  while (true) {
+    const std::size_t at = s.find(',');
+    auto v = number<std::int32_t>(s.substr(0, at));
+    if (!v) return std::nullopt;
+    out.push_back(*v);
+    if (at == std::string_view::npos) return out;
+    s.remove_prefix(at + 1);
+  }
+}
+
+} // namespace
+
+int cmdRender3D(Context& ctx, std::span<const std::string> argv) {
+  Args args(argv);
+  const auto outPath = args.option("-o");
+  const auto size = args.option("--size");
+  const auto heading = args.option("--heading");
+  const auto pitch = args.option("--pitch");
+  const auto zoom = args.option("--zoom");
+  const auto focus = args.option("--focus");
+  const auto select = args.option("--select");
+  const auto cut = args.option("--cut");
+  const bool solid = args.flag("--solid");
+  const bool collision = args.flag("--collision");
+  if (auto bad = args.unknownOption()) return fail(ctx, "unknown option " + *bad);
+  const auto pos = args.positionals();
+  if (pos.size() != 1 || !outPath)
+    return fail(ctx, "usage: kavtool render3d MISSION.mis -o OUT.png [--size WxH] [--heading H] "
+                     "[--pitch P] [--zoom Z] [--solid] [--cut METRES] [--focus SSN] "
+                     "[--select SSN,...] [--collision]");
+
+  int width = kDefaultWidth, height = kDefaultHeight;
+  if (size) {
+    const std::size_t x = size->find('x');
+    auto w = number<int>(std::string_view(*size).substr(0, x));
+    auto h = x == std::string::npos ? std::nullopt
+                                    : number<int>(std::string_view(*size).substr(x + 1));
+    if (!w || !h || *w < 1 || *h < 1 || *w > kMaxSide || *h > kMaxSide)
+      return fail(ctx, "--size must be WxH with each side 1.." + std::to_string(kMaxSide));
+    width = *w;
+    height = *h;
+  }
+  view3d::ViewSettings3D settings;
+  if (heading) {
+    auto h = number<int>(*heading);
+    if (!h) return fail(ctx, "--heading must be a whole number of degrees");
+    settings.camera.heading = ((*h % 360) + 360) % 360;
+  }
+  if (pitch) {
+    auto p = number<int>(*pitch);
+    if (!p || *p < -90 || *p > 90) return fail(ctx, "--pitch must be whole degrees from -90 to 90");
+    settings.camera.pitch = *p;
+  }
+  if (zoom) {
+    auto z = number<int>(*zoom);
+    if (!z || *z < view3d::kMinZoom3D || *z > view3d::kMaxZoom3D)
+      return fail(ctx, "--zoom must be a whole number from 16 to 65536 (1024: 4 pixels a metre)");
+    settings.camera.zoom = *z;
+  }
+  settings.solid.on = solid;
+  if (cut) {
+    auto c = number<float>(*cut);
+    if (!c || !std::isfinite(*c) || std::abs(*c) > 100000.0f)
+      return fail(ctx, "--cut must be a height in metres above the focus item");
+    settings.solid.on = true;
+    settings.solid.cutAway = true;
+    settings.solid.cutOffset = *c;
+  }
+  std::vector<std::int32_t> ssns;
+  if (select) {
+    auto list = ssnList(*select);
+    if (!list) return fail(ctx, "--select must be a comma-separated list of SSNs");
+    ssns = std::move(*list);
+  }
+  std::optional<std::int32_t> focusSsn;
+  if (focus && !(focusSsn = number<std::int32_t>(*focus)))
+    return fail(ctx, "--focus must be an SSN");
+
+  MissionSession session(ctx);
+  mission::MissionDocument& doc = *session.document;
+  mission::MisView misView;
+  std::string error;
+  if (!mission::loadMission(doc, pos[0], mission::PageRole::Current, &misView, &error))
+    return fail(ctx, error);
+
+  // The item set and its focus, as the view takes them from a selection.
+  std::vector<int> itemSet;
+  for (std::int32_t ssn : ssns) {
+    const int index = doc.findItemById(ssn);
+    if (index < 0) return fail(ctx, "no item has the SSN " + std::to_string(ssn));
+    if (doc.items[static_cast<std::size_t>(index)].isUtility()) continue;
+    if (std::find(itemSet.begin(), itemSet.end(), index) == itemSet.end()) itemSet.push_back(index);
+  }
+  int focusIndex = itemSet.empty() ? -1 : itemSet.back();
+  if (focusSsn) {
+    focusIndex = doc.findItemById(*focusSsn);
+    if (focusIndex < 0) return fail(ctx, "no item has the SSN " + std::to_string(*focusSsn));
+    if (std::find(itemSet.begin(), itemSet.end(), focusIndex) == itemSet.end())
+      itemSet.push_back(focusIndex);
+  }
+  std::vector<int> selection;
+  if (focusIndex >= 0) selection.push_back(focusIndex);
+
+  view3d::RegistryModels3D models(gamedata::modelRegistry(), true);
+  models.refresh();
+  view3d::Scene3D scene;
+  scene.document = &doc;
+  scene.terrain = &session.terrain();
+  scene.catalog = &session.catalogs().items;
+  scene.models = &models;
+  scene.itemSet = itemSet;
+  scene.focus = focusIndex;
+  scene.selection = selection;
+  scene.showCollision = collision;
+  scene.mapWater = true;
+
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+  view3d::Frame3D frame;
+  frame.attach(pixels.data(), width, height, width);
+  view3d::renderFrame3D(frame, scene, settings);
+
+  const auto png = gamedata::encodePng(pixels.data(), width, height, width);
+  if (!png) return fail(ctx, "cannot encode the picture");
+  if (!platform::writeFileAtomic(*outPath, *png, &error))
+    return fail(ctx, "cannot write " + *outPath + ": " + error);
+  return 0;
+}
+
+} // namespace kav::tool
