@@ -124,6 +124,8 @@ Application::Application() {
 Application::~Application() {
   // The crash rescue must not reach pages that are gone.
   if (m_pageCopies) tools::removeCrashRescue(*m_pageCopies);
+  // Nor may the model loading reach this editor's registry source once it is gone.
+  if (m_registryModels && modelSource() == m_registryModels.get()) setModelSource(nullptr);
   if (&mission::pageHooks() == m_pageHooks.get()) mission::setPageHooks(nullptr);
   if (&mission::catalog() == &m_catalogs->items) mission::setCatalog(nullptr);
   if (&mission::gameCatalogs() == m_catalogs.get()) mission::setGameCatalogs(nullptr);
@@ -154,6 +156,11 @@ bool Application::startup(std::string_view commandLine, MainWindowHost& host) {
     m_registryModels =
         std::make_unique<RegistryModels>(m_catalogs->items, gamedata::modelRegistry());
     setModelSource(m_registryModels.get());
+  }
+  // The map draws the registry's models (the catalog's model caches name them).
+  if (!m_mapModels) {
+    m_registryMapModels = std::make_unique<mapview::RegistryMapModels>(gamedata::modelRegistry());
+    m_mapModels = m_registryMapModels.get();
   }
   // 5. The editor's text table.
   m_editorTable = text::loadTable("kavtext.bin");
@@ -322,6 +329,8 @@ int Application::shutdown() {
   // 6. The archives, and the catalogs and models read from them.
   if (m_registryModels && modelSource() == m_registryModels.get()) setModelSource(nullptr);
   m_registryModels.reset();
+  if (m_registryMapModels && m_mapModels == m_registryMapModels.get()) m_mapModels = nullptr;
+  m_registryMapModels.reset();
   gamedata::modelRegistry().clear();
   gamedata::unmountAll();
   m_catalogs->items.clear();

@@ -11,6 +11,7 @@
 #include "gamedata/def_reader.h"
 #include "gamedata/image_writer.h"
 #include "gamedata/maptile.h"
+#include "gamedata/model_writer.h"
 #include "gamedata/pff_writer.h"
 #include "gamedata/scramble.h"
 #include "mission/document.h"
@@ -20,6 +21,7 @@
 #include "platform/files.h"
 #include "text/table_source.h"
 #include "tools/map_colours.h"
+#include "tools/mesh_builder.h"
 
 namespace kav::tools {
 namespace {
@@ -302,6 +304,33 @@ Bytes pattern(std::size_t size, std::uint32_t seed) {
   return out;
 }
 
+// --- 3DI models and particle effects ---
+
+// A small model of every kind the loader reads: two levels (lists and a
+// strip), a collision model with CXLT points and a "Ground" point; or skinned.
+Bytes modelSeed(bool skinned) {
+  ModelRecipe recipe;
+  recipe.levels = skinned ? 1 : 2;
+  recipe.skinned = skinned;
+  recipe.build = [skinned](MeshBuilder& m) {
+    m.userPoint("Ground", {0, 0, 0});
+    m.box({-1, -2, 0}, {1, 2, 1}, 0xFF808080);
+    m.cylinder({0, 0, 1}, 0.5f, 1, 6, 0xFF406040);
+    if (!skinned) {
+      m.collisionBox({-1, -2, 0}, {1, 2, 2});
+      m.cxlt({0, 2, 1});
+    }
+  };
+  auto model = buildModel(skinned ? "figure" : "block", recipe);
+  if (!model) return {};
+  auto bytes = gamedata::writeModelFile(*model);
+  return bytes ? *bytes : Bytes{};
+}
+
+constexpr std::string_view kEffects =
+    "; effects\n[particledef]\n{\n  id = spark\n}\n[effectdef]\n{\n  id = fire_small\n"
+    "  particle = spark\n}\n[effectdef]\n{\n  id = smoke_column\n}\n";
+
 } // namespace
 
 std::vector<FuzzSeed> fuzzSeeds() {
@@ -385,7 +414,14 @@ std::vector<FuzzSeed> fuzzSeeds() {
       bytesOf(crlf("begin general_information\n  num_items 1\nend general_information\n\n"
                    "begin item 0\n  type_id 1000\n  position 1 2 3\nend item\n")));
 
+  add("model", "block.3di", modelSeed(false));
+  add("model", "figure.3di", modelSeed(true));
+  add("particle_effects", "effects.ptl", bytesOf(crlf(kEffects)));
+  add("particle_effects", "scrambled.ptl",
+      gamedata::scrambleDefinitionFile(crlf(kEffects), gamedata::kGameDefinitionKey));
+
   // Targets that draw every choice from the bytes.
+  for (std::size_t size : {256u, 1024u, 4096u}) add("map_render", "pattern-" + std::to_string(size), pattern(size, 13));
   for (std::size_t size : {64u, 256u, 1024u}) {
     add("document_ops", "pattern-" + std::to_string(size), pattern(size, 7));
     add("event_text", "pattern-" + std::to_string(size), pattern(size, 11));

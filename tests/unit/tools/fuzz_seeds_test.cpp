@@ -12,6 +12,8 @@
 #include "gamedata/def_reader.h"
 #include "gamedata/image.h"
 #include "gamedata/maptile.h"
+#include "gamedata/model.h"
+#include "gamedata/particle_effects.h"
 #include "gamedata/pff.h"
 #include "gamedata/scramble.h"
 #include "gamedata/terrain.h"
@@ -96,6 +98,14 @@ TEST(FuzzSeeds, EveryTargetHasSeedsItsReaderAccepts) {
           huffman ? platform::CompressionFormat::XpressHuffman : platform::CompressionFormat::Lznt1,
           std::span(b).subspan(2), size);
       EXPECT_TRUE(back && back->size() == size);
+    } else if (seed.target == "model") {
+      gamedata::Model model;
+      EXPECT_EQ(gamedata::readModel(b, model), gamedata::ModelError::None);
+    } else if (seed.target == "particle_effects") {
+      gamedata::ParticleEffectTable table;
+      std::vector<std::uint8_t> copy = b;
+      EXPECT_TRUE(gamedata::readParticleEffectBytes(table, copy));
+      EXPECT_EQ(table.count(), 3); // "NULL" and the two effects
     } else {
       EXPECT_FALSE(b.empty()); // provider-driven targets take any bytes
     }
