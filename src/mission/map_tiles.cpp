@@ -101,8 +101,10 @@ void applyTilePlacement(MissionDocument& document, gamedata::TileManager* tiles,
 }
 
 void turnSelectedTiles(MissionDocument& document, gamedata::TileManager* tiles,
-                       std::span<const int> selection, int degrees) {
+                       std::span<const int> selection, int degrees, bool undo) {
   if (degrees == 0) return;
+  // Undoing a mirror by -degrees must not pick the other mirror.
+  if (undo && (degrees >= 30 || degrees <= -30)) degrees = degrees > 0 ? -30 : 30;
   std::vector<int> chosen;
   std::int64_t sumX = 0, sumY = 0;
   for (int index : selection) {

@@ -48,8 +48,11 @@ void applyTilePlacement(MissionDocument& document, gamedata::TileManager* tiles,
 // becomes (-dy, dx)), 30 or more flips horizontally (x mirrored about the
 // centre), -30 or less flips vertically (y mirrored). Positions are cut to whole
 // metres and records and codes follow. Other selected items are left alone.
+// `undo` marks the inverse of an earlier turn by -degrees: a mirror is then
+// the same mirror again (a mirror undoes itself), while the quarter turns are
+// already each other's inverse.
 void turnSelectedTiles(MissionDocument& document, gamedata::TileManager* tiles,
-                       std::span<const int> selection, int degrees);
+                       std::span<const int> selection, int degrees, bool undo = false);
 
 // Places the tile of map-tile item `item` again (opening a mission, pasting,
 // undoing a delete): the item is cut to whole metres and its extra_val2 takes

@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+#include "qt/insert_item_dialog.h"
 #include "qt/qt_platform.h"
 #include "qt/wac_check_window.h"
 
@@ -39,6 +40,7 @@ void registerDialogWidgets(QtPlatform& platform) {
     // Closing the window ends like OK.
     return log.ok();
   });
+  registerInsertItemDialog(platform);
   // Tool windows that stay open beside the editor.
   registerWacCheckWindow(platform);
 }

@@ -396,6 +396,13 @@ void MainWindow::loadContextMenus() {
   m_itemContext = build(shell::itemContextMenu());
 }
 
+void MainWindow::openContextMenu(bool itemMenu, int px, int py) {
+  QMenu* menu = itemMenu ? m_itemContext : m_mapContext;
+  if (!menu || !m_map) return;
+  // Not modal: the chosen entry arrives later as its command.
+  menu->popup(m_map->mapToGlobal(QPoint(px, py)));
+}
+
 void MainWindow::create3DView(const shell::Rect& area) {
   m_view3d = new QWidget(m_client);
   m_view3d->setObjectName(QStringLiteral("View3D"));

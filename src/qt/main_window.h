@@ -59,6 +59,7 @@ class MainWindow : public QMainWindow, public shell::MainWindowHost {
   void setRecentMissions(std::span<const std::string> paths) override;
   void setTabCaption(int tab, std::string_view text) override;
   int currentTab() const override;
+  void openContextMenu(bool itemMenu, int px, int py) override;
   void presentMap() override;
   void repaintPanels() override;
   void destroyWindow() override;

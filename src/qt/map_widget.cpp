@@ -6,9 +6,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QWheelEvent>
 
 #include "mapview/mode_texts.h"
 #include "shell/application.h"
+#include "shell/mouse_tools.h"
 
 namespace kav::qt {
 
@@ -76,6 +78,7 @@ bool MapWidget::eventFilter(QObject* watched, QEvent* event) {
 
 void MapWidget::mouseMoveEvent(QMouseEvent* event) {
   m_pointer = event->position().toPoint();
+  m_app.mouseTools().mouseMove(m_pointer->x(), m_pointer->y());
   // The depth-pixel read-out follows the pointer.
   if (m_app.view().depthPixelMode) update();
   QWidget::mouseMoveEvent(event);
@@ -84,6 +87,45 @@ void MapWidget::mouseMoveEvent(QMouseEvent* event) {
 void MapWidget::leaveEvent(QEvent* event) {
   m_pointer.reset();
   QWidget::leaveEvent(event);
+}
+
+} // namespace kav::qt
+
+namespace kav::qt {
+
+void MapWidget::mousePressEvent(QMouseEvent* event) {
+  const QPoint p = event->position().toPoint();
+  const bool ctrl = event->modifiers() & Qt::ControlModifier;
+  const bool shift = event->modifiers() & Qt::ShiftModifier;
+  shell::MouseTools& tools = m_app.mouseTools();
+  switch (event->button()) {
+  case Qt::LeftButton: tools.leftPress(p.x(), p.y(), ctrl, shift); break;
+  case Qt::RightButton: tools.rightPress(p.x(), p.y(), ctrl, shift); break;
+  case Qt::MiddleButton: tools.middlePress(ctrl, shift); break;
+  default: break;
+  }
+  update();
+}
+
+void MapWidget::mouseReleaseEvent(QMouseEvent* event) {
+  const QPoint p = event->position().toPoint();
+  shell::MouseTools& tools = m_app.mouseTools();
+  if (event->button() == Qt::LeftButton) tools.leftRelease(p.x(), p.y());
+  if (event->button() == Qt::RightButton) tools.rightRelease(p.x(), p.y());
+  update();
+}
+
+void MapWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return mousePressEvent(event);
+  const QPoint p = event->position().toPoint();
+  m_app.mouseTools().leftDoubleClick(p.x(), p.y(), event->modifiers() & Qt::ControlModifier,
+                                     event->modifiers() & Qt::ShiftModifier);
+  update();
+}
+
+void MapWidget::wheelEvent(QWheelEvent* event) {
+  m_app.mouseTools().wheel(event->angleDelta().y());
+  update();
 }
 
 } // namespace kav::qt

@@ -12,6 +12,9 @@
 #include "platform/paths.h"
 #include "platform/platform.h"
 #include "shell/command_ids.h"
+#include "shell/editing.h"
+#include "shell/insert_item.h"
+#include "shell/mouse_tools.h"
 #include "shell/menus.h"
 #include "shell/mission_files.h"
 #include "shell/page_models.h"
@@ -46,8 +49,10 @@ class PageServices : public mission::PageHooks {
   explicit PageServices(Application& app) : m_app(app) {}
 
   void markCurrentPageModified() override { m_app.currentPage().modified = true; }
-  // The command history arrives with undo and redo; nothing to clear yet.
-  void clearCurrentPageHistory() override {}
+  void clearCurrentPageHistory() override {
+    m_app.currentPage().history.clear();
+    refreshUndoMenu(m_app);
+  }
   const mission::MissionDocument* currentPageDocument() const override { return &m_app.document(); }
   void resetPageTiles(mission::MissionDocument& document) override {
     if (Page* p = pageOf(document)) releaseTiles(m_app, *p);
@@ -119,6 +124,14 @@ Application::Application() {
   mission::setTerrain(m_terrainService.get());
   m_wacChecker = std::make_unique<tools::wac::Checker>(
       [this]() -> const mission::MissionDocument* { return &document(); });
+  m_editing = std::make_unique<EditingState>();
+  m_editing->tools = std::make_unique<MouseTools>(*this);
+  installEditingCommands(*this);
+  installInsertion(*this);
+}
+
+MouseTools& Application::mouseTools() {
+  return *m_editing->tools;
 }
 
 Application::~Application() {
@@ -213,8 +226,9 @@ void Application::createMainWindow() {
   m_view.currentPage = 1;
   resetPage(1);
   m_view.currentPage = 0;
-  // 2. View state.
+  // 2. View state (and the Insert Item dialog's remembered choices).
   m_view = mapview::ViewState{};
+  m_editing->insertSettings = InsertSettings{};
   // 3-6. Window, menu and main controls; the title without a file name.
   WindowMetrics metrics = m_host->createMainWindow();
   m_unit = metrics.unit;
@@ -268,6 +282,8 @@ bool Application::allocateZBuffer() {
 
 void Application::resetPage(int index) {
   page(index).selection.clear();
+  // The records name items of the mission that goes.
+  page(index).history.clear();
   // The current page's reset loads its default mission table through the hooks.
   page(index).document->reset(index == m_view.currentPage ? mission::PageRole::Current
                                                           : mission::PageRole::Other);
@@ -442,6 +458,9 @@ void Application::deselectMapTiles() {
 
 void Application::missionReplaced(int index, bool loadModels) {
   page(index).selection.clear();
+  // The records name items of the mission that went.
+  page(index).history.clear();
+  if (index == m_view.currentPage) refreshUndoMenu(*this);
   if (loadModels) loadPageModels(*this, index);
 }
 
@@ -459,8 +478,7 @@ void Application::refreshMenuChecks() {
   m_host->setMenuChecked(cmd::ViewBySide, m_view.viewBy == 1);
   m_host->setMenuChecked(cmd::ViewByLayer, m_view.viewBy == 2);
   m_host->setMenuChecked(cmd::ShowSounds, m_showSounds);
-  m_host->setMenuEnabled(cmd::Undo, false);
-  m_host->setMenuEnabled(cmd::Redo, false);
+  refreshUndoMenu(*this);
 }
 
 void Application::redraw() {

@@ -19,6 +19,7 @@
 #include "mapview/view_state.h"
 #include "mission/catalogs.h"
 #include "mission/document.h"
+#include "mission/history.h"
 #include "shell/command_line.h"
 #include "shell/command_table.h"
 #include "shell/keys.h"
@@ -35,6 +36,8 @@
 namespace kav::shell {
 
 class RegistryModels;
+struct EditingState;
+class MouseTools;
 
 inline constexpr int kAutosaveTimerId = 1;
 inline constexpr int kAutosavePeriodMs = 300000;
@@ -75,6 +78,9 @@ struct Page {
   // last is the focus item). The map draws it highlighted; entries beyond the
   // live items are ignored. Emptied whenever the page's document is reset or read.
   std::vector<int> selection;
+  // The page's command history (mission/history.h): cleared when an item is
+  // added and when the page's mission is replaced or reset.
+  mission::CommandHistory history;
 };
 
 // The file-name rule of the save and open prompts: the name without its folder
@@ -289,6 +295,12 @@ class Application {
   void toggleAutosave();
   tools::Autosave& autosave() { return *m_autosave; }
 
+  // --- editing on the map (shell/editing.h, shell/mouse_tools.h) ---
+  // The clipboard's flags and selection, the random numbers of the tools.
+  EditingState& editing() { return *m_editing; }
+  // The map window's mouse tools (the map widget feeds them).
+  MouseTools& mouseTools();
+
  private:
   void createMainWindow();
   void createMapBitmap(Size windowSize);
@@ -333,6 +345,7 @@ class Application {
   // What the autosave and the crash rescue see of the pages.
   std::unique_ptr<tools::PageSource> m_pageCopies;
   std::unique_ptr<tools::Autosave> m_autosave;
+  std::unique_ptr<EditingState> m_editing;
 };
 
 } // namespace kav::shell

@@ -63,7 +63,12 @@ bool Dispatcher::dispatch(int command) {
   case cmd::ImportOstara: m_app.importOstaraProject(); return true;
   case cmd::AutosaveToggle: m_app.toggleAutosave(); return true;
   // The SSN clean-up neither marks the page nor redraws: the map looks the same.
-  case cmd::CleanupSsns: m_app.document().cleanUpSsns(); return true;
+  // The history names items by SSN too, so its records go.
+  case cmd::CleanupSsns:
+    m_app.document().cleanUpSsns();
+    m_app.currentPage().history.clear();
+    m_app.refreshMenuChecks();
+    return true;
   // The Tools menu's outside programs.
   case cmd::OpenMissionScr: m_app.editMissionFile("SCR"); return true;
   case cmd::OpenMissionWac: m_app.editMissionFile("WAC"); return true;

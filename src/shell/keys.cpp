@@ -5,6 +5,8 @@
 #include "shell/application.h"
 #include "shell/command_ids.h"
 #include "shell/dispatcher.h"
+#include "shell/editing.h"
+#include "shell/mouse_tools.h"
 #include "shell/view_commands.h"
 
 namespace kav::shell {
@@ -21,8 +23,6 @@ constexpr KeyRow all(int key, KeyBinding b) {
   return {key, b, b, b, b};
 }
 
-// The moving, turning, pitching and rolling keys (arrows, "=", "-") and M
-// (move anchored at the focus item) join this table with the editing tools.
 constexpr KeyRow kKeys[] = {
     {vk::Return, command(cmd::EditItemAttributes), kNone, command(cmd::EditItemAttributes),
      command(cmd::EditItemAttributes)},
@@ -64,6 +64,20 @@ constexpr KeyRow kKeys[] = {
     {vk::letter('Y'), kNone, command(cmd::Redo), kNone, command(cmd::Redo)},
     {vk::letter('Z'), act(KeyAction::ResetZoom), command(cmd::Undo), act(KeyAction::ResetZoom),
      command(cmd::Undo)},
+    // Moving, turning, pitching and rolling the selection (recorded for undo).
+    {vk::Left, act(KeyAction::MoveX, -256), act(KeyAction::MoveX, -65536),
+     act(KeyAction::Turn, -1), act(KeyAction::Turn, -30)},
+    {vk::Right, act(KeyAction::MoveX, 256), act(KeyAction::MoveX, 65536), act(KeyAction::Turn, 1),
+     act(KeyAction::Turn, 30)},
+    {vk::Up, act(KeyAction::MoveY, 256), act(KeyAction::MoveY, 65536), act(KeyAction::MoveZ, 256),
+     act(KeyAction::MoveZ, 65536)},
+    {vk::Down, act(KeyAction::MoveY, -256), act(KeyAction::MoveY, -65536),
+     act(KeyAction::MoveZ, -256), act(KeyAction::MoveZ, -65536)},
+    {vk::OemPlus, act(KeyAction::Pitch, 1), act(KeyAction::Pitch, 30), act(KeyAction::Roll, 1),
+     act(KeyAction::Roll, 30)},
+    {vk::OemMinus, act(KeyAction::Pitch, -1), act(KeyAction::Pitch, -30), act(KeyAction::Roll, -1),
+     act(KeyAction::Roll, -30)},
+    all(vk::letter('M'), act(KeyAction::MoveAtFocus)),
     all(vk::numpad(2), act(KeyAction::CameraStep, kStepYMinus)),
     all(vk::numpad(8), act(KeyAction::CameraStep, kStepYPlus)),
     all(vk::numpad(4), act(KeyAction::CameraStep, kStepXMinus)),
@@ -130,6 +144,13 @@ void KeyHandler::run(KeyBinding binding) {
   case KeyAction::ResetZoom: changed = resetZoom(m_app); break;
   case KeyAction::CentreOnSelection: changed = centreOnSelection(m_app); break;
   case KeyAction::CameraStep: changed = stepCamera(m_app, binding.value); break;
+  case KeyAction::MoveX: recordMove(m_app, binding.value, 0, 0, true); return;
+  case KeyAction::MoveY: recordMove(m_app, 0, binding.value, 0, true); return;
+  case KeyAction::MoveZ: recordMove(m_app, 0, 0, binding.value, true); return;
+  case KeyAction::Turn: recordTurn(m_app, binding.value); return;
+  case KeyAction::Pitch: recordPitch(m_app, binding.value); return;
+  case KeyAction::Roll: recordRoll(m_app, binding.value); return;
+  case KeyAction::MoveAtFocus: m_app.mouseTools().startMove(true); return;
   }
   if (!changed) return;
   // The centre panel shows the camera and the scale.

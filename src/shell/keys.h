@@ -71,6 +71,14 @@ enum class KeyAction : std::uint8_t {
   CentreOnSelection,  // camera over the selection's average position
   LaunchGame,         // the current page in the game
   CameraStep,         // camera by a tenth of the grid: `value` is the direction (below)
+  // The recorded edits of the selection (shell/editing.h): `value` is the step.
+  MoveX,       // x by value (16.16)
+  MoveY,       // y by value
+  MoveZ,       // z by value
+  Turn,        // heading by value degrees
+  Pitch,       // pitch by value degrees
+  Roll,        // roll by value degrees
+  MoveAtFocus, // command 184 anchored exactly at the focus item
 };
 
 // Directions of KeyAction::CameraStep.

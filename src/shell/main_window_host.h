@@ -61,6 +61,11 @@ class MainWindowHost {
   // cmd::RecentFirst + j, between the File menu's two separators.
   virtual void setRecentMissions(std::span<const std::string> paths) { (void)paths; }
 
+  // Opens the item context menu ("MouseMenuItem", `itemMenu`) or the map
+  // context menu ("MouseMenu") at window pixel (px, py) of the map window; the
+  // chosen entry reaches the dispatcher as its command.
+  virtual void openContextMenu(bool itemMenu, int px, int py) { (void)itemMenu, (void)px, (void)py; }
+
   // The map pixel buffer changed: show it.
   virtual void presentMap() = 0;
   virtual void repaintPanels() = 0;

@@ -1,10 +1,14 @@
 #include "tools/fuzz_seeds.h"
 
+#include <algorithm>
 #include <array>
 #include <ctime>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string_view>
+
+#include <stdlib.h>
 
 #include "gamedata/bfc1.h"
 #include "gamedata/cpt.h"
@@ -14,14 +18,18 @@
 #include "gamedata/model_writer.h"
 #include "gamedata/pff_writer.h"
 #include "gamedata/scramble.h"
+#include "mission/bms_export.h"
+#include "mission/bms_import.h"
 #include "mission/document.h"
 #include "mission/mis_format.h"
 #include "mission/services.h"
 #include "platform/compression.h"
 #include "platform/files.h"
+#include "shell/preferences.h"
 #include "text/table_source.h"
 #include "tools/map_colours.h"
 #include "tools/mesh_builder.h"
+#include "tools/ostara_writer.h"
 
 namespace kav::tools {
 namespace {
@@ -110,18 +118,19 @@ class SeedHooks : public mission::PageHooks {
   void writeMapColourKeys(const mission::MissionDocument& d, std::string& out) override {
     colours.writeKeys(d, out);
   }
+  void fillMapColourExtension(const mission::MissionDocument& d,
+                              std::span<std::uint8_t, 28> extension) override {
+    colours.fillExtension(d, extension);
+  }
   MapColourTable colours;
 
  private:
   int m_next = 0;
 };
 
-// A small mission with one of most things a mission file holds.
-std::string smallMission() {
-  SeedHooks hooks;
-  mission::ScopedServices services(nullptr, nullptr, &hooks);
-  auto doc = std::make_unique<mission::MissionDocument>();
-  mission::MissionDocument& d = *doc;
+// A small mission with one of most things a mission file holds (the hooks
+// must be the current page hooks: they place its tiles and keep its colours).
+void buildSmallMission(mission::MissionDocument& d, SeedHooks& hooks) {
   mission::GeneralInformation& g = d.general;
   mission::setText(g.name, "Seed, with \"quotes\"");
   mission::setText(g.designer, "Kav");
@@ -189,8 +198,14 @@ std::string smallMission() {
   colours->flags = 0x09;
   colours->colours = {0xFF8000, 0x102030, 0, 0x404040, 0xFFFFFF};
   colours->horizonSameAsFog = true;
+}
 
-  std::string text = mission::formatMission(d, mission::MisView{1, 2, 3, 0.5f}, std::tm{});
+std::string smallMission() {
+  SeedHooks hooks;
+  mission::ScopedServices services(nullptr, nullptr, &hooks);
+  auto doc = std::make_unique<mission::MissionDocument>();
+  buildSmallMission(*doc, hooks);
+  std::string text = mission::formatMission(*doc, mission::MisView{1, 2, 3, 0.5f}, std::tm{});
   // Older keys and sections the writer no longer produces, which the reader
   // still takes.
   text += crlf("begin wind 1\n  name \"Gust\"\n  start 10\n  stop 20\n  heading 90\n"
@@ -231,6 +246,107 @@ std::vector<std::pair<std::string, std::string>> missionParts(const std::string&
   for (const auto& [word, chunks] : bySection) parts.emplace_back(word + ".mis", general + chunks);
   return parts;
 }
+
+// --- binary missions ---
+
+// A folder of its own for the export, which writes files (the mission and its
+// log) and is removed afterwards.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kav-seeds-XXXXXX").string();
+    if (::mkdtemp(pattern.data())) m_path = pattern;
+  }
+  ~ScratchFolder() {
+    std::error_code ec;
+    if (!m_path.empty()) std::filesystem::remove_all(m_path, ec);
+  }
+  const std::filesystem::path& path() const { return m_path; }
+
+ private:
+  std::filesystem::path m_path;
+};
+
+// The small mission exported as the game's binary mission, with the embedded
+// mission block; nothing when the export fails.
+std::optional<Bytes> exportedSmallMission() {
+  ScratchFolder scratch;
+  if (scratch.path().empty()) return std::nullopt;
+  SeedHooks hooks;
+  mission::ScopedServices services(nullptr, nullptr, &hooks);
+  auto doc = std::make_unique<mission::MissionDocument>();
+  buildSmallMission(*doc, hooks);
+  const std::vector<gamedata::PlacedTile> tiles = {{0x30000, 0x50000, 3, 4, 0},
+                                                   {0, 0, 7, 1, 2}};
+  mission::BmsExportOptions options;
+  options.showLog = false;
+  options.view = mission::MisView{1, 2, 3, 0.5f};
+  options.savedAt = std::tm{};
+  options.tiles = tiles;
+  const std::string path = (scratch.path() / "seed.bms").string();
+  if (!mission::exportBinaryMission(*doc, path, options)) return std::nullopt;
+  return platform::readWholeFile(path);
+}
+
+// --- Ostara projects ---
+
+std::string ostaraProject() {
+  OstaraWriter w;
+  w.value("MISSION_NAME", "Dock &amp; pier")
+      .value("DESIGNER_NAME", "Kav")
+      .value("MAP_TYPE", "tdm")
+      .value("MAP_ATTRIB", "SP_RESPAWN")
+      .terrain({{"TERRAIN_FILE", "ridge.trn"},
+                {"ENVIRONMENT_FILE", "dusk.env"},
+                {"WATER_LEVEL", "12.5"},
+                {"FOG_DISTANCE", "800"},
+                {"FOG_COLOR", "0x302010"},
+                {"TIME_OF_DAY", "0x000E8000"},
+                {"TIME_OF_DAY_RATE", "1"}})
+      .tiles("desert", {"3 10 20 0", "7 -5 4 90"})
+      .object("STATIC", {{"TYPE_ID", "2"}, {"ID", "1"}, {"X", "10"}, {"Y", "2"}, {"Z", "20"},
+                         {"THETA", "270"}, {"ABSOLUTE", "TRUE"}})
+      .object("AI", {{"TYPE_ID", "3"}, {"ID", "2"}, {"X", "-4.5"}, {"Z", "7"}, {"TEAM", "2"},
+                     {"LFP_GROUP", "1"}, {"AIP", "sniper.aip"}, {"ATTRIBUTES", "BLIND HOVER"},
+                     {"ACCURACY1", "60"}, {"FIRE_TIMER", "3"}, {"MAX_ATTACK", "200"}})
+      .object("MARKER", {{"TYPE_ID", "5"}, {"ID", "3"}, {"X", "1"}, {"Z", "1"}})
+      .object("MARKER", {{"TYPE_ID", "5"}, {"ID", "4"}, {"X", "9"}, {"Z", "1"}})
+      .object("SND_MARKER", {{"TYPE_ID", "7"}, {"ID", "5"}, {"RADIUS", "2.5"}})
+      .group(1, "Alpha", "2")
+      .waypointList(1, "Patrol", "3 4", "LOOP")
+      .raw("  <EVENTS><!-- not converted --></EVENTS>\r\n");
+  return w.text();
+}
+
+// --- WAC scripts ---
+
+constexpr std::string_view kScript = R"(// A harbour raid.
+VAR alarm
+RUN other.wac
+IF [gate] SSNarea(1, 1) THEN
+  alarm = 1
+  text("Alpha is at the gate!")
+  GtoWP(4, 1)
+ELSE IF alarm == 1 AND groupdead(4) THEN
+  reset(gate)
+ENDIF
+\\ not a comment
+IF SSNded(1) OR V2 > 10 / V3 THEN
+  lose(1)
+ENDIF
+PLOOP
+  IF SSNarea(player, 2) THEN
+    ptext("Pier reached.")
+  ENDIF
+END
+IF elapse(2) THEN
+  DOSEQ
+    text("Dawn.")
+  NEXT
+    TOD(6:30)
+  END
+ENDIF
+)";
 
 // --- text tables ---
 
@@ -303,33 +419,6 @@ Bytes pattern(std::size_t size, std::uint32_t seed) {
   }
   return out;
 }
-
-// --- 3DI models and particle effects ---
-
-// A small model of every kind the loader reads: two levels (lists and a
-// strip), a collision model with CXLT points and a "Ground" point; or skinned.
-Bytes modelSeed(bool skinned) {
-  ModelRecipe recipe;
-  recipe.levels = skinned ? 1 : 2;
-  recipe.skinned = skinned;
-  recipe.build = [skinned](MeshBuilder& m) {
-    m.userPoint("Ground", {0, 0, 0});
-    m.box({-1, -2, 0}, {1, 2, 1}, 0xFF808080);
-    m.cylinder({0, 0, 1}, 0.5f, 1, 6, 0xFF406040);
-    if (!skinned) {
-      m.collisionBox({-1, -2, 0}, {1, 2, 2});
-      m.cxlt({0, 2, 1});
-    }
-  };
-  auto model = buildModel(skinned ? "figure" : "block", recipe);
-  if (!model) return {};
-  auto bytes = gamedata::writeModelFile(*model);
-  return bytes ? *bytes : Bytes{};
-}
-
-constexpr std::string_view kEffects =
-    "; effects\n[particledef]\n{\n  id = spark\n}\n[effectdef]\n{\n  id = fire_small\n"
-    "  particle = spark\n}\n[effectdef]\n{\n  id = smoke_column\n}\n";
 
 } // namespace
 
@@ -414,17 +503,77 @@ std::vector<FuzzSeed> fuzzSeeds() {
       bytesOf(crlf("begin general_information\n  num_items 1\nend general_information\n\n"
                    "begin item 0\n  type_id 1000\n  position 1 2 3\nend item\n")));
 
-  add("model", "block.3di", modelSeed(false));
-  add("model", "figure.3di", modelSeed(true));
-  add("particle_effects", "effects.ptl", bytesOf(crlf(kEffects)));
+  // Binary missions: our export with its embedded mission, and the same file
+  // cut before that block, which only the conversion can read.
+  if (auto bms = exportedSmallMission()) {
+    add("bms_import", "embedded.bms", *bms);
+    if (auto sections = mission::validateBinaryMission(*bms); sections && sections->embedded)
+      add("bms_import", "converted.bms", Bytes(bms->begin(), bms->begin() + static_cast<std::ptrdiff_t>(*sections->embedded)));
+  }
+
+  // Ostara projects, as text and compressed in both header versions.
+  const std::string project = ostaraProject();
+  add("ostara_import", "project.opj", bytesOf(project));
+  add("ostara_import", "project0.opz", compressOstara(project, '0'));
+  add("ostara_import", "project1.opz", compressOstara(project, '1'));
+
+  // Models: a building with two levels, a user point, collision and CXLT
+  // points; a skinned figure with its parts.
+  ModelRecipe house;
+  house.levels = 2;
+  house.occluder = true;
+  house.build = [](MeshBuilder& m) {
+    m.userPoint("Ground", {0, 0, 0.5f});
+    m.box({-2, -3, 0}, {2, 3, 2.5f}, 0xFF806040);
+    m.gableRoof({-2, -3, 2.5f}, {2, 3, 2.5f}, 1.2f, 0.2f, 0xFF602020);
+    m.collisionBox({-2, -3, 0}, {2, 3, 3.7f});
+    m.cxlt({0, 3, 1});
+  };
+  ModelRecipe figure;
+  figure.skinned = true;
+  figure.build = [](MeshBuilder& m) {
+    m.box({-0.2f, -0.1f, 0}, {0.2f, 0.1f, 1}, 0xFF304050);
+    m.part();
+    m.bone(1);
+    m.sphere({0, 0, 1.6f}, {0.15f, 0.15f, 0.2f}, 5, 4, 0xFFC09070);
+  };
+  for (const auto& [name, recipe] : {std::pair{"house", house}, std::pair{"figure", figure}}) {
+    if (auto model = buildModel(std::string(name) + ".3di", recipe))
+      if (auto file = gamedata::writeModelFile(*model)) add("model", std::string(name) + ".3di", *file);
+  }
+
+  // Particle effects, plain and scrambled.
+  const std::string effects = crlf(
+      "[particledef]\n{\n  id = spark\n}\n[effectdef]\n{\n  id = muzzle_flash\n"
+      "  particle = spark ; a comment\n}\n[effectdef]\n{\n  id = campfire\n}\n");
+  add("particle_effects", "effects.ptl", bytesOf(effects));
   add("particle_effects", "scrambled.ptl",
-      gamedata::scrambleDefinitionFile(crlf(kEffects), gamedata::kGameDefinitionKey));
+      gamedata::scrambleDefinitionFile(effects, gamedata::kGameDefinitionKey));
+
+  // Preferences: the start values with two recent missions.
+  shell::Preferences prefs = shell::startPreferences();
+  shell::putRecentPath(prefs, "/home/designer/missions/ridge.mis");
+  shell::putRecentPath(prefs, "missions/harbour raid.mis");
+  add("prefs", "prefs.kav", bytesOf(shell::formatPreferences(prefs, 1)));
+
+  // The settings store: the line of what to set and look at, then the file.
+  add("settings_ini", "autosave.ini",
+      bytesOf("Software/ZEL/Kavpro\x01" "Autosave\x01 1 \x01Other\x01Key\n"
+              "; kept\n[Software/ZEL/Kavpro]\nAutosave=0\n\n[Other]\nkey = value\n"));
+  add("settings_ini", "new.ini", bytesOf("New\x01Name\x01v\x01new\x01X\n[new]\r\nx=1\r\n"));
+
+  // WAC scripts: one with most of the language, and the game's CR-only ends.
+  add("wac_engine", "script.wac", bytesOf(crlf(kScript)));
+  std::string crOnly(kScript);
+  std::replace(crOnly.begin(), crOnly.end(), '\n', '\r');
+  add("wac_engine", "cr.wac", bytesOf(crOnly));
+  add("wac_engine", "run-cycle.wac", bytesOf(crlf("RUN back.wac\nRUN self.wac\nIF SSNdead(12) THEN\n  win(1)\nENDIF\n")));
 
   // Targets that draw every choice from the bytes.
-  for (std::size_t size : {256u, 1024u, 4096u}) add("map_render", "pattern-" + std::to_string(size), pattern(size, 13));
   for (std::size_t size : {64u, 256u, 1024u}) {
     add("document_ops", "pattern-" + std::to_string(size), pattern(size, 7));
     add("event_text", "pattern-" + std::to_string(size), pattern(size, 11));
+    add("map_render", "pattern-" + std::to_string(size), pattern(size, 13));
   }
   return seeds;
 }

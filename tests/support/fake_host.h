@@ -72,6 +72,14 @@ class FakeHost : public shell::MainWindowHost {
   }
   int currentTab() const override { return currentTabIndex; }
   void showPageTileList(int index) override { shownTileLists.push_back(index); }
+  struct ContextMenu {
+    bool itemMenu = false;
+    int x = 0, y = 0;
+  };
+  std::vector<ContextMenu> contextMenus; // openContextMenu, in order
+  void openContextMenu(bool itemMenu, int px, int py) override {
+    contextMenus.push_back({itemMenu, px, py});
+  }
   void presentMap() override { ++presentCount; }
   void repaintPanels() override {}
   void destroyWindow() override { destroyed = true; }

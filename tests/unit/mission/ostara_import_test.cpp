@@ -12,14 +12,14 @@
 #include "support/editor_texts.h"
 #include "support/fake_platform.h"
 #include "support/mission_fakes.h"
-#include "support/ostara_writer.h"
 #include "support/sandbox.h"
+#include "tools/ostara_writer.h"
 
 namespace kav::mission {
 namespace {
 
 namespace fs = std::filesystem;
-using test::OstaraWriter;
+using tools::OstaraWriter;
 
 constexpr std::int32_t kMetre = 65536;
 constexpr int kHouse = 5001;
@@ -394,15 +394,15 @@ TEST_F(OstaraImportTest, ProjectTagMustComeEarlyAndCompressedProjectsMustInflate
   EXPECT_EQ(ostaraProjectText(bytes(project)), project);
   for (char version : {'0', '1'}) {
     SCOPED_TRACE(version);
-    EXPECT_EQ(ostaraProjectText(test::compressOstara(project, version)), project);
+    EXPECT_EQ(ostaraProjectText(tools::compressOstara(project, version)), project);
     const auto size = static_cast<long long>(project.size());
-    EXPECT_FALSE(ostaraProjectText(test::compressOstara(project, version, size - 1)));
-    EXPECT_FALSE(ostaraProjectText(test::compressOstara(project, version, size + 1)));
-    EXPECT_FALSE(ostaraProjectText(test::compressOstara(project, version, 0x10000001)));
-    auto cut = test::compressOstara(project, version);
+    EXPECT_FALSE(ostaraProjectText(tools::compressOstara(project, version, size - 1)));
+    EXPECT_FALSE(ostaraProjectText(tools::compressOstara(project, version, size + 1)));
+    EXPECT_FALSE(ostaraProjectText(tools::compressOstara(project, version, 0x10000001)));
+    auto cut = tools::compressOstara(project, version);
     cut.resize(cut.size() - 8);
     EXPECT_FALSE(ostaraProjectText(cut));
-    auto damaged = test::compressOstara(project, version);
+    auto damaged = tools::compressOstara(project, version);
     damaged[version == '0' ? 14 : 526] = 0xFF; // no DEFLATE block type 3
     EXPECT_FALSE(ostaraProjectText(damaged));
   }
@@ -422,7 +422,7 @@ class OstaraImportFilesTest : public OstaraImportTest {
 TEST_F(OstaraImportFilesTest, WritesBesideTheProjectAndAsksBeforeReplacing) {
   const std::string project =
       OstaraWriter().object("MARKER", {{"TYPE_ID", "6001"}, {"ID", "1"}}).text();
-  sandbox.write("dock.opz", test::compressOstara(project));
+  sandbox.write("dock.opz", tools::compressOstara(project));
   OstaraImportResult r = importOstaraProjectFile(path("dock.opz"), models);
   ASSERT_EQ(r.status, OstaraImportStatus::Converted) << r.why;
   EXPECT_EQ(r.misPath, path("dock_imported.mis"));

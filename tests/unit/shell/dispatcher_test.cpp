@@ -34,14 +34,11 @@ class DispatcherTest : public ::testing::Test {
   Dispatcher dispatcher{app};
 };
 
-// The commands whose operations other parts install: the editing tools (the
-// selection, clipboard, moves and history), the dialogs, the 3D view and the
-// Tile Tool panel. Until they are installed these do nothing.
+// The commands whose operations other parts install: the dialogs, the 3D view
+// and the Tile Tool panel (the editing tools install theirs with the
+// Application). Until they are installed these do nothing.
 TEST_F(DispatcherTest, WaitingCommandsDoNothingUntilTheirPartInstallsThem) {
-  const std::vector<int> waiting = {// editing
-                                    40014, 40015, 160, 107, 161, 120, 162, 184, 144, 186, 187, 188,
-                                    226, 236, 237, 238, 239, 99, 40070, 40001, 40068, 119,
-                                    // dialogs
+  const std::vector<int> waiting = {// dialogs
                                     170, 185, 224, 40004, 225, 121, 223, 231, 232, 230, 40007,
                                     40025, 40026, 40022, 123, 40006, 125, 40008, 115,
                                     // 3D view

@@ -19,8 +19,8 @@
 #include "support/fake_host.h"
 #include "support/fake_platform.h"
 #include "support/model_fixtures.h"
-#include "support/ostara_writer.h"
 #include "support/sandbox.h"
+#include "tools/ostara_writer.h"
 
 namespace kav::shell {
 namespace {
@@ -212,13 +212,13 @@ TEST_F(ImportCommandsTest, FailuresAreReportedAndNothingIsOpened) {
 
 TEST_F(ImportCommandsTest, OstaraProjectOpensAndReports) {
   const std::string project =
-      test::OstaraWriter()
+      tools::OstaraWriter()
           .value("MISSION_NAME", "Dockside")
           .terrain({{"TERRAIN_FILE", "ridge.trn"}, {"WATER_LEVEL", "1"}})
           .object("AI", {{"TYPE_ID", "3001"}, {"ID", "12"}, {"X", "-100"}, {"Z", "100"}})
           .tiles("", {"100 100 0 2"})
           .text();
-  sandbox.write("missions/dock.opz", test::compressOstara(project, '1'));
+  sandbox.write("missions/dock.opz", tools::compressOstara(project, '1'));
   fake.queueFile("missions/dock.opz");
   dispatcher.dispatch(cmd::ImportOstara);
   ASSERT_EQ(fake.messages.size(), 1u) << fake.messageTexts().front();
@@ -241,7 +241,7 @@ TEST_F(ImportCommandsTest, OstaraBuildingsStandOnTheirModelsGroundPoint) {
   sandbox.write("villa.3di", test::groundPointModelFile("villa", gamedata::Vec3{1.5f, -2, 0.5f}));
   sandbox.write("hangar.3di", test::groundPointModelFile("hangar", std::nullopt));
   const std::string project =
-      test::OstaraWriter()
+      tools::OstaraWriter()
           .terrain({{"TERRAIN_FILE", "ridge.trn"}})
           .object("STATIC", {{"TYPE_ID", "5010"}, {"ID", "3"}, {"X", "-50"}, {"Z", "60"}})
           .object("DYNAMIC", {{"TYPE_ID", "5007"}, {"ID", "4"}, {"X", "-20"}, {"Z", "30"}})

@@ -227,15 +227,5 @@ TEST_F(KeysTest, EveryPressIsCountedAndThe3DViewTakesKeysWhileItShows) {
   EXPECT_EQ(ran, std::vector<int>{cmd::Events});
 }
 
-// The rows that move, turn, pitch and roll the selection, and M (move
-// anchored at the focus item), come with the editing tools: until then these
-// keys do nothing with any modifier.
-TEST(Keys, EditingKeysWaitForTheEditingTools) {
-  for (int key : {vk::Left, vk::Right, vk::Up, vk::Down, vk::OemPlus, vk::OemMinus, int('M')})
-    for (bool ctrl : {false, true})
-      for (bool shift : {false, true})
-        EXPECT_EQ(keyBinding(key, ctrl, shift).action, KeyAction::None) << key;
-}
-
 } // namespace
 } // namespace kav::shell

@@ -10,8 +10,8 @@
 #include "mission/bms_import.h"
 #include "run_tool.h"
 #include "support/model_fixtures.h"
-#include "support/ostara_writer.h"
 #include "support/sandbox.h"
+#include "tools/ostara_writer.h"
 #include "tools/sample_game.h"
 
 namespace kav::tool {
@@ -76,7 +76,7 @@ TEST_F(ImportCommandLine, BinaryMissionBothWays) {
 
 TEST_F(ImportCommandLine, OstaraProject) {
   const std::string project =
-      test::OstaraWriter()
+      tools::OstaraWriter()
           .value("MISSION_NAME", "Dockside")
           .terrain({{"TERRAIN_FILE", "ridge.trn"}})
           .object("STATIC", {{"TYPE_ID", "5001"}, {"ID", "3"}, {"X", "-50"}, {"Z", "60"}})
@@ -95,7 +95,7 @@ TEST_F(ImportCommandLine, OstaraProject) {
 TEST_F(ImportCommandLine, OstaraBuildingsStandOnTheirModelsGroundPoint) {
   box.write("villa.3di", test::groundPointModelFile("villa", gamedata::Vec3{1.5f, -2, 0.5f}));
   const std::string project =
-      test::OstaraWriter()
+      tools::OstaraWriter()
           .terrain({{"TERRAIN_FILE", "ridge.trn"}})
           .object("STATIC", {{"TYPE_ID", "5010"}, {"ID", "3"}, {"X", "-50"}, {"Z", "60"}})
           .object("LFP", {{"TYPE_ID", "5001"}, {"ID", "4"}, {"X", "-20"}, {"Z", "30"}})

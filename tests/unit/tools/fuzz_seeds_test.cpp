@@ -18,16 +18,21 @@
 #include "gamedata/scramble.h"
 #include "gamedata/terrain.h"
 #include "kavtool/tool.h"
+#include "mission/bms_import.h"
 #include "mission/item_catalog.h"
 #include "mission/mis_format.h"
+#include "mission/ostara_import.h"
 #include "mission/weapon_catalog.h"
 #include "platform/compression.h"
+#include "platform/system.h"
+#include "shell/preferences.h"
 #include "support/fake_platform.h"
 #include "support/sandbox.h"
 #include "text/sound_names.h"
 #include "text/table_source.h"
 #include "text/textbin.h"
 #include "tools/fuzz_seeds.h"
+#include "tools/wac_check.h"
 
 namespace kav::tools {
 namespace {
@@ -98,14 +103,49 @@ TEST(FuzzSeeds, EveryTargetHasSeedsItsReaderAccepts) {
           huffman ? platform::CompressionFormat::XpressHuffman : platform::CompressionFormat::Lznt1,
           std::span(b).subspan(2), size);
       EXPECT_TRUE(back && back->size() == size);
+    } else if (seed.target == "bms_import") {
+      const auto sections = mission::validateBinaryMission(b);
+      ASSERT_TRUE(sections);
+      EXPECT_GT(sections->itemCount, 0u);
+      // One seed reaches the embedded block, the other only the conversion.
+      EXPECT_EQ(mission::unpackEmbeddedMission(b, *sections).has_value(),
+                seed.name == "embedded.bms");
+      EXPECT_TRUE(mission::convertBinaryMission(b, *sections, {}));
+    } else if (seed.target == "ostara_import") {
+      const auto project = mission::ostaraProjectText(b);
+      ASSERT_TRUE(project);
+      EXPECT_TRUE(mission::isOstaraProject(*project));
     } else if (seed.target == "model") {
       gamedata::Model model;
       EXPECT_EQ(gamedata::readModel(b, model), gamedata::ModelError::None);
+      EXPECT_GT(model.levelCount, 0);
     } else if (seed.target == "particle_effects") {
       gamedata::ParticleEffectTable table;
       std::vector<std::uint8_t> copy = b;
       EXPECT_TRUE(gamedata::readParticleEffectBytes(table, copy));
       EXPECT_EQ(table.count(), 3); // "NULL" and the two effects
+    } else if (seed.target == "prefs") {
+      shell::Preferences prefs;
+      int showSounds = 0;
+      std::vector<std::uint8_t> copy = b;
+      shell::readPreferencesBytes(prefs, copy, showSounds);
+      EXPECT_EQ(showSounds, 1);
+      EXPECT_FALSE(prefs.recent[1].empty());
+    } else if (seed.target == "settings_ini") {
+      // The first line: section, name and value to set, then what to look at.
+      const std::size_t end = text.find('\n');
+      ASSERT_NE(end, std::string_view::npos);
+      std::vector<std::string> parts;
+      std::istringstream head{std::string(text.substr(0, end))};
+      for (std::string part; std::getline(head, part, '\x01');) parts.push_back(part);
+      ASSERT_EQ(parts.size(), 5u);
+      platform::IniText ini(text.substr(end + 1));
+      EXPECT_TRUE(ini.get(parts[3], parts[4]) || ini.get(parts[0], parts[1]));
+      EXPECT_TRUE(ini.set(parts[0], parts[1], parts[2]));
+    } else if (seed.target == "wac_engine") {
+      tools::wac::FindingList findings;
+      EXPECT_EQ(tools::wac::checkText(text, "seed.wac", nullptr, nullptr, findings),
+                tools::wac::CheckStatus::Done);
     } else {
       EXPECT_FALSE(b.empty()); // provider-driven targets take any bytes
     }

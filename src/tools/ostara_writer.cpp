@@ -1,10 +1,10 @@
-#include "support/ostara_writer.h"
+#include "tools/ostara_writer.h"
 
 #include <zlib.h>
 
 #include <stdexcept>
 
-namespace kav::test {
+namespace kav::tools {
 namespace {
 
 std::string element(std::string_view name, std::string_view content, std::string_view indent) {
@@ -91,4 +91,4 @@ std::vector<std::uint8_t> compressOstara(std::string_view text, char version,
   return file;
 }
 
-} // namespace kav::test
+} // namespace kav::tools

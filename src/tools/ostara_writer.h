@@ -1,6 +1,7 @@
 #pragma once
-// Ostara projects written for the import tests: the tagged project text built
-// element by element, and its compressed form (".opz": a four-byte magic with
+// Ostara projects written by our own code (the import tests, the fuzz
+// seeds): the tagged project text built element by element, and its
+// compressed form (".opz": a four-byte magic with
 // the version, the text's size, the version's uninterpreted header bytes and
 // a zlib stream).
 
@@ -10,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace kav::test {
+namespace kav::tools {
 
 using OstaraFields = std::vector<std::pair<std::string, std::string>>;
 
@@ -43,4 +44,4 @@ class OstaraWriter {
 std::vector<std::uint8_t> compressOstara(std::string_view text, char version = '0',
                                          long long statedSize = -1);
 
-} // namespace kav::test
+} // namespace kav::tools
