@@ -1,6 +1,6 @@
 // The map view's full redraw at 1920 × 1080 of the large sample mission
-// (49,152 items) over the sample terrain and tiles, loaded as the editor loads
-// it: zoomed out to the whole 4 km map, and zoomed in to 100 m across. The
+// (49,152 items) over the sample terrain, tiles and models, loaded as the
+// editor loads it: zoomed out to the whole 4 km map, and zoomed in to 100 m across. The
 // steps are timed on their own too (background, tiles, overlays, items), so the
 // figures say where a frame's time goes.
 //   build/default/bench/mapview_bench
@@ -13,9 +13,13 @@
 
 #include "gamedata/file_manager.h"
 #include "gamedata/maptile.h"
+#include "gamedata/model_log.h"
+#include "gamedata/model_registry.h"
 #include "gamedata/terrain.h"
 #include "mapview/map_renderer.h"
+#include "mapview/registry_models.h"
 #include "mission/catalogs.h"
+#include "mission/document_models.h"
 #include "mission/mis_format.h"
 #include "mission/services.h"
 #include "mission/terrain_service.h"
@@ -56,6 +60,9 @@ struct Fixture {
   std::unique_ptr<mission::MissionDocument> doc = std::make_unique<mission::MissionDocument>();
   std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(std::size_t{kWidth} * kHeight);
   mapview::RenderTarget target;
+  gamedata::ModelLog modelLog{"/dev/null"};
+  gamedata::ModelRegistry models{&modelLog};
+  mapview::RegistryMapModels wires{models};
   bool loaded = false;
 
   Fixture() {
@@ -70,6 +77,7 @@ struct Fixture {
     mission::setGameCatalogs(&catalogs);
     services = std::make_unique<mission::ScopedServices>(&catalogs.items, &terrainService, &pages);
     loaded = mission::loadMission(*doc, tools::kLargeSampleMission, mission::PageRole::Other);
+    if (loaded) mission::loadDocumentModels(*doc, catalogs.items, models);
     gamedata::unmountAll();
     std::filesystem::current_path(previous, ec);
     target.attach(pixels.data(), kWidth, kHeight, kWidth);
@@ -83,6 +91,7 @@ struct Fixture {
     s.terrain = &terrain;
     s.tiles = &tiles;
     s.catalog = &catalogs.items;
+    s.models = &wires;
     return s;
   }
 };

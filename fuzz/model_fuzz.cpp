@@ -1,8 +1,9 @@
 // The 3DI loader on arbitrary bytes: the chunk container with sizes of any
 // claim, counts beyond their chunks, references into nothing, indices past
 // the vertices. Whatever it accepts must be safe to draw (every triangle of
-// every level and of the collision model is walked) and must write back to a
-// file that reads again into the same bytes.
+// every level and of the collision model is walked, and the map's wireframe of
+// it names only vertices it has) and must write back to a file that reads
+// again into the same bytes.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,7 @@
 
 #include "gamedata/model.h"
 #include "gamedata/model_writer.h"
+#include "mapview/registry_models.h"
 
 using namespace kav::gamedata;
 
@@ -43,6 +45,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const auto& v = model.collision->vertices;
       if (a >= v.size() || b >= v.size() || c >= v.size()) __builtin_trap();
     });
+  const kav::mapview::WireModel wire = kav::mapview::wireModelOf(model);
+  for (const kav::mapview::WireLevel& l : wire.levels) {
+    if (l.firstPartGroups > l.groups.size()) __builtin_trap();
+    for (const kav::mapview::WireGroup& g : l.groups)
+      for (std::uint32_t i : g.indices)
+        if (i >= l.vertices.size()) __builtin_trap();
+    (void)l.firstPartHasTriangles();
+  }
+  for (const auto& f : wire.collision.faces)
+    for (std::uint16_t i : f)
+      if (i >= wire.collision.vertices.size() && f[0] != f[1] && f[1] != f[2] && f[0] != f[2])
+        __builtin_trap();
   findUserPoint(model, "ground");
   g_sink = sink + static_cast<float>(toFixed(model.bounds.min.x));
 

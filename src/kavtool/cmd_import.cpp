@@ -71,8 +71,8 @@ int cmdImportOstara(Context& ctx, std::span<const std::string> argv) {
   mission::OstaraImportOptions options;
   options.askBeforeReplacing = false;
   if (output) options.misPath = *output;
-  const mission::OstaraImportResult r =
-      mission::importOstaraProjectFile(pos[0], mission::gameModelPoints(), options);
+  mission::RegistryModelPoints points(session.models());
+  const mission::OstaraImportResult r = mission::importOstaraProjectFile(pos[0], points, options);
   if (r.status != mission::OstaraImportStatus::Converted)
     return fail(ctx, failure(mission::ostaraImportFailureText(r.status), r.why));
   const std::string why = fixHeights(session, r.misPath, [&](mission::MissionDocument& d) {

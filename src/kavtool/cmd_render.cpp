@@ -1,5 +1,6 @@
 // kavtool render: the map view's renderer over a mission read as the editor
-// reads it (catalogs, terrain and tiles of the game directory), written as PNG.
+// reads it (catalogs, terrain, tiles and models of the game directory), written
+// as PNG.
 
 #include <algorithm>
 #include <charconv>
@@ -139,6 +140,7 @@ int cmdRender(Context& ctx, std::span<const std::string> argv) {
   if (!mission::loadMission(doc, pos[0], mission::PageRole::Current, &misView, &error))
     return fail(ctx, error);
   session.loadTilePictures();
+  const mapview::MapModelSource& models = session.loadModels();
 
   // The view as the editor takes it from the mission, then what was given.
   mapview::ViewState view;
@@ -173,6 +175,7 @@ int cmdRender(Context& ctx, std::span<const std::string> argv) {
   scene.terrain = &session.terrain();
   scene.tiles = &session.tiles();
   scene.catalog = &session.catalogs().items;
+  scene.models = &models;
   scene.selection = selection;
   scene.showCollision = collision;
   mapview::renderMap(target, scene);

@@ -1,6 +1,7 @@
 #include "kavtool/mission_session.h"
 
 #include "gamedata/file_manager.h"
+#include "mission/document_models.h"
 #include "shell/tile_tool.h"
 
 namespace kav::tool {
@@ -59,6 +60,11 @@ MissionSession::MissionSession(Context& ctx)
 bool MissionSession::loadTilePictures() {
   const std::string strip = shell::tileStripFileOf(document->general);
   return !strip.empty() && m_hooks.tiles.reload(strip);
+}
+
+const mapview::MapModelSource& MissionSession::loadModels() {
+  mission::loadDocumentModels(*document, m_catalogs.items, m_models);
+  return m_mapModels;
 }
 
 MissionSession::~MissionSession() {

@@ -8,8 +8,11 @@
 #include <memory>
 
 #include "gamedata/maptile.h"
+#include "gamedata/model_log.h"
+#include "gamedata/model_registry.h"
 #include "gamedata/terrain.h"
 #include "kavtool/tool.h"
+#include "mapview/registry_models.h"
 #include "mission/catalogs.h"
 #include "mission/document.h"
 #include "mission/terrain_service.h"
@@ -65,6 +68,13 @@ class MissionSession {
   // as the editor does when it opens a mission; false when the strip cannot be
   // read (the tiles then stay without pictures).
   bool loadTilePictures();
+  // Loads the models the items of `document` need, as the editor does after
+  // opening a mission (logged to the game directory's 3di_log.txt), and gives
+  // the map's view of them. Models that cannot be loaded are drawn as the
+  // editor draws them (a cross).
+  const mapview::MapModelSource& loadModels();
+  // The session's models (the game directory's, logged to its 3di_log.txt).
+  gamedata::ModelRegistry& models() { return m_models; }
 
  private:
   platform::ConsolePlatform m_platform;
@@ -81,6 +91,9 @@ class MissionSession {
   mission::TerrainService m_terrainService;
   ToolPageHooks m_hooks;
   mission::ScopedServices m_services;
+  gamedata::ModelLog m_modelLog;
+  gamedata::ModelRegistry m_models{&m_modelLog};
+  mapview::RegistryMapModels m_mapModels{m_models};
 };
 
 } // namespace kav::tool

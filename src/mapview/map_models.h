@@ -4,6 +4,7 @@
 // collision model. The model loader's registry answers through MapModelSource;
 // the map never reads model files itself.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -34,9 +35,26 @@ struct WireGroup {
 
 struct WireLevel {
   std::vector<ModelPoint> vertices;
-  std::vector<WireGroup> groups; // in drawing order; groups[0] is the first part
+  std::vector<WireGroup> groups; // in drawing order, the first part's groups first
+  std::size_t firstPartGroups = 1; // how many of `groups` belong to the first part
+  // A level whose first part draws nothing is not worth choosing: the painter
+  // then falls back to level 0. Strip windows with two equal indices are no
+  // triangles.
   bool firstPartHasTriangles() const {
-    return !groups.empty() && groups.front().triangleCount() > 0;
+    const std::size_t n = std::min(firstPartGroups, groups.size());
+    for (std::size_t g = 0; g < n; ++g) {
+      const WireGroup& group = groups[g];
+      if (!group.strip) {
+        if (group.indices.size() >= 3) return true;
+        continue;
+      }
+      for (std::size_t k = 2; k < group.indices.size(); ++k) {
+        const std::uint32_t a = group.indices[k - 2], b = group.indices[k - 1],
+                            c = group.indices[k];
+        if (a != b && b != c && a != c) return true;
+      }
+    }
+    return false;
   }
 };
 

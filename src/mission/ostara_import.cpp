@@ -14,6 +14,8 @@
 
 #include <zlib.h>
 
+#include "gamedata/model.h"
+#include "gamedata/model_registry.h"
 #include "mission/catalogs.h"
 #include "mission/records.h"
 #include "mission/services.h"
@@ -364,6 +366,9 @@ class Converter {
   std::string_view m_text;
   std::string_view m_source;
   ModelPointSource& m_models;
+  // Ground points by model file (lower case): a project places many objects
+  // of one type, and each lookup may read a model file.
+  std::unordered_map<std::string, std::optional<ModelPoint>> m_groundPoints;
   std::vector<OpenElement> m_stack;
   int m_seq = 0;
   bool m_sawProject = false;
@@ -641,8 +646,14 @@ void Converter::placeObjects() {
     if (o.kind != kKindStatic && o.kind != kKindDynamic && o.kind != kKindLfp) continue;
     const auto names = catalog().itemNames(*o.typeId);
     if (!names || names->graphic.empty()) continue;
-    const auto point =
-        m_models.userPoint(platform::setExtension(names->graphic, "3di"), "ground");
+    const std::string modelName = platform::setExtension(names->graphic, "3di");
+    std::string key = modelName;
+    for (char& ch : key)
+      if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    auto found = m_groundPoints.find(key);
+    if (found == m_groundPoints.end())
+      found = m_groundPoints.emplace(key, m_models.userPoint(modelName, "ground")).first;
+    const std::optional<ModelPoint>& point = found->second;
     if (!point) {
       ++m_result.notMoved;
       continue;
@@ -940,16 +951,22 @@ OstaraConversion Converter::run() {
 
 } // namespace
 
+std::optional<ModelPoint> RegistryModelPoints::userPoint(std::string_view modelName,
+                                                         std::string_view pointName) {
+  bool loadedNow = false;
+  gamedata::Model* model = m_registry.get(modelName, &loadedNow);
+  if (!model) return std::nullopt;
+  std::optional<ModelPoint> out;
+  if (const gamedata::UserPoint* p = gamedata::findUserPoint(*model, pointName))
+    out = ModelPoint{p->x(), p->y(), p->z()};
+  // The opened mission loads what its items need.
+  if (loadedNow) m_registry.release(modelName);
+  return out;
+}
+
 ModelPointSource& gameModelPoints() {
-  // No model is read here yet: every object keeps the place the project gave
-  // it and is reported as not moved.
-  struct NoModels final : ModelPointSource {
-    std::optional<ModelPoint> userPoint(std::string_view, std::string_view) override {
-      return std::nullopt;
-    }
-  };
-  static NoModels none;
-  return none;
+  static RegistryModelPoints points(gamedata::modelRegistry());
+  return points;
 }
 
 std::optional<std::string> ostaraProjectText(std::span<const std::uint8_t> file) {

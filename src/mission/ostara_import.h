@@ -23,6 +23,10 @@
 
 #include "mission/import_common.h"
 
+namespace kav::gamedata {
+class ModelRegistry;
+}
+
 namespace kav::mission {
 
 // A named point of a model (16.16 metres, in the item's frame: x east, y
@@ -43,7 +47,20 @@ class ModelPointSource {
                                               std::string_view pointName) = 0;
 };
 
-// The user points of the game's models, the source the editor and kavtool use.
+// The user points of the models of a registry: found as every model is (loose
+// files, then the mounted archives); a model loaded only for its point is
+// released again.
+class RegistryModelPoints final : public ModelPointSource {
+ public:
+  explicit RegistryModelPoints(gamedata::ModelRegistry& registry) : m_registry(registry) {}
+  std::optional<ModelPoint> userPoint(std::string_view modelName,
+                                      std::string_view pointName) override;
+
+ private:
+  gamedata::ModelRegistry& m_registry;
+};
+
+// The user points of the program's models, the source the editor uses.
 ModelPointSource& gameModelPoints();
 
 // The project text of a file: a compressed project (magic "0ZPO" or "1ZPO")

@@ -177,6 +177,11 @@ bool Application::startup(std::string_view commandLine, MainWindowHost& host) {
         std::make_unique<RegistryModels>(m_catalogs->items, gamedata::modelRegistry());
     setModelSource(m_registryModels.get());
   }
+  // The map draws the registry's models (the catalog's model caches name them).
+  if (!m_mapModels) {
+    m_registryMapModels = std::make_unique<mapview::RegistryMapModels>(gamedata::modelRegistry());
+    m_mapModels = m_registryMapModels.get();
+  }
   // 5. The editor's text table.
   m_editorTable = text::loadTable("kavtext.bin");
   if (!m_editorTable) platform::showMessage("Warning: Unable to load file kav bin file");
@@ -349,6 +354,8 @@ int Application::shutdown() {
   // 6. The archives, and the catalogs and models read from them.
   if (m_registryModels && modelSource() == m_registryModels.get()) setModelSource(nullptr);
   m_registryModels.reset();
+  if (m_registryMapModels && m_mapModels == m_registryMapModels.get()) m_mapModels = nullptr;
+  m_registryMapModels.reset();
   gamedata::modelRegistry().clear();
   gamedata::unmountAll();
   m_catalogs->items.clear();

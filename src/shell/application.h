@@ -15,6 +15,7 @@
 #include "gamedata/terrain.h"
 #include "mapview/map_models.h"
 #include "mapview/map_renderer.h"
+#include "mapview/registry_models.h"
 #include "mapview/view_state.h"
 #include "mission/catalogs.h"
 #include "mission/document.h"
@@ -353,6 +354,8 @@ class Application {
   tools::MapColourTable m_mapColours;
   Preferences m_prefs;
   std::unique_ptr<RegistryModels> m_registryModels;
+  // The map's wireframes of the registry's models, unless a test set its own.
+  std::unique_ptr<mapview::RegistryMapModels> m_registryMapModels;
   CommandTable m_commands;
   KeyState m_keys;
   KeyRoute m_view3DKeys;

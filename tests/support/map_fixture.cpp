@@ -266,7 +266,7 @@ mapview::MapScene MapFixture::scene() {
   s.terrain = terrain.get();
   s.tiles = withTiles ? &tiles : nullptr;
   s.catalog = &catalog;
-  s.models = withModels ? &models : nullptr;
+  s.models = !withModels ? nullptr : modelSource ? modelSource : &models;
   s.selection = selection;
   s.preview = preview ? &*preview : nullptr;
   s.showSounds = showSounds;

@@ -101,6 +101,7 @@ class MapFixture {
   std::unique_ptr<gamedata::Terrain> terrain; // made by fillTerrain; none: a black background
   gamedata::TileManager tiles;
   FakeModels models;
+  const mapview::MapModelSource* modelSource = nullptr; // drawn instead of `models` when set
   std::vector<int> selection;
   std::optional<mapview::DragPreview> preview;
   bool showSounds = true;

@@ -27,4 +27,19 @@ std::vector<std::uint8_t> boxModelFile(const std::string& name, float width, flo
   return *bytes;
 }
 
+std::vector<std::uint8_t> groundPointModelFile(const std::string& name,
+                                               std::optional<gamedata::Vec3> ground) {
+  tools::ModelRecipe recipe;
+  recipe.build = [=](tools::MeshBuilder& m) {
+    if (ground) m.userPoint("Ground", *ground);
+    m.box({-2, -2, 0}, {2, 2, 3}, 0xFF808080);
+  };
+  std::string error;
+  auto model = tools::buildModel(name, recipe, &error);
+  if (!model) throw std::runtime_error("cannot build " + name + ": " + error);
+  auto bytes = gamedata::writeModelFile(*model);
+  if (!bytes) throw std::runtime_error("cannot write " + name);
+  return *bytes;
+}
+
 } // namespace kav::test

@@ -11,12 +11,14 @@
 #include "gamedata/maptile.h"
 #include "mission/bms_export.h"
 #include "mission/bms_import.h"
+#include "mission/services.h"
 #include "shell/application.h"
 #include "shell/command_ids.h"
 #include "shell/dispatcher.h"
 #include "shell/mission_files.h"
 #include "support/fake_host.h"
 #include "support/fake_platform.h"
+#include "support/model_fixtures.h"
 #include "support/sandbox.h"
 #include "tools/ostara_writer.h"
 
@@ -229,6 +231,56 @@ TEST_F(ImportCommandsTest, OstaraProjectOpensAndReports) {
   EXPECT_EQ(app.document().itemCount(), 2);
   EXPECT_EQ(app.currentPage().tiles->tileCount(), 1);
   EXPECT_FALSE(app.currentPage().modified);
+}
+
+// A building whose model has its "Ground" point off its middle is moved by
+// minus that point, and raised by the ground's difference between where the
+// project put it and where it now stands; one whose model has no such point
+// stays and is counted.
+TEST_F(ImportCommandsTest, OstaraBuildingsStandOnTheirModelsGroundPoint) {
+  sandbox.write("villa.3di", test::groundPointModelFile("villa", gamedata::Vec3{1.5f, -2, 0.5f}));
+  sandbox.write("hangar.3di", test::groundPointModelFile("hangar", std::nullopt));
+  const std::string project =
+      tools::OstaraWriter()
+          .terrain({{"TERRAIN_FILE", "ridge.trn"}})
+          .object("STATIC", {{"TYPE_ID", "5010"}, {"ID", "3"}, {"X", "-50"}, {"Z", "60"}})
+          .object("DYNAMIC", {{"TYPE_ID", "5007"}, {"ID", "4"}, {"X", "-20"}, {"Z", "30"}})
+          .text();
+  sandbox.write("missions/villa.opj", project);
+  fake.queueFile("missions/villa.opj");
+  dispatcher.dispatch(cmd::ImportOstara);
+  ASSERT_EQ(fake.messages.size(), 1u);
+  EXPECT_EQ(fake.messages[0].text,
+            "Imported from the Ostara project: 2 objects and 0 map tiles.\r\n\r\n1 "
+            "buildings/objects were moved by their model's ground point, so they sit where the "
+            "game puts them when it loads the Ostara project.\r\n\r\nNot moved (model not "
+            "found): 1 objects. Check their height in game.\r\n\r\nSaved "
+            "as:\r\n\r\nmissions/villa_imported.mis");
+  ASSERT_EQ(pathOf(0), "missions/villa_imported.mis");
+
+  const mission::MissionDocument& doc = app.document();
+  const int villa = doc.findItemById(3), hangar = doc.findItemById(4);
+  ASSERT_GE(villa, 0);
+  ASSERT_GE(hangar, 0);
+  const mission::Item& v = doc.items[static_cast<std::size_t>(villa)];
+  const std::int32_t oldX = 60 * 65536, oldY = 50 * 65536;
+  EXPECT_EQ(v.position[0], oldX - 3 * 32768);
+  EXPECT_EQ(v.position[1], oldY + 2 * 65536);
+  const std::int32_t rise = mission::terrain().groundHeight(doc, oldX, oldY) -
+                            mission::terrain().groundHeight(doc, v.position[0], v.position[1]);
+  EXPECT_NE(rise, 0) << "the fixture needs ground that is not flat there";
+  EXPECT_EQ(v.position[2], -32768 + rise);
+  const mission::Item& h = doc.items[static_cast<std::size_t>(hangar)];
+  EXPECT_EQ(h.position[0], 30 * 65536);
+  EXPECT_EQ(h.position[1], 20 * 65536);
+  EXPECT_EQ(h.position[2], 0);
+  // The raised height is saved, and the page is as saved.
+  EXPECT_FALSE(app.currentPage().modified);
+  mission::MissionDocument& again = *app.page(1).document;
+  ASSERT_TRUE(readMissionFile(app, 1, "missions/villa_imported.mis"));
+  const int reread = again.findItemById(3);
+  ASSERT_GE(reread, 0);
+  EXPECT_EQ(again.items[static_cast<std::size_t>(reread)].position[2], v.position[2]);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include "mission/bms_import.h"
 #include "run_tool.h"
+#include "support/model_fixtures.h"
 #include "support/sandbox.h"
 #include "tools/ostara_writer.h"
 #include "tools/sample_game.h"
@@ -88,6 +89,30 @@ TEST_F(ImportCommandLine, OstaraProject) {
   const std::string mis = test::readFile(box / "dock_imported.mis");
   EXPECT_NE(mis.find("  name \"Dockside\"\r\n"), std::string::npos);
   EXPECT_NE(mis.find("  position 3932160 3276800 0\r\n"), std::string::npos);
+}
+
+// The ground points come from the game directory's models, loose files first.
+TEST_F(ImportCommandLine, OstaraBuildingsStandOnTheirModelsGroundPoint) {
+  box.write("villa.3di", test::groundPointModelFile("villa", gamedata::Vec3{1.5f, -2, 0.5f}));
+  const std::string project =
+      tools::OstaraWriter()
+          .terrain({{"TERRAIN_FILE", "ridge.trn"}})
+          .object("STATIC", {{"TYPE_ID", "5010"}, {"ID", "3"}, {"X", "-50"}, {"Z", "60"}})
+          .object("LFP", {{"TYPE_ID", "5001"}, {"ID", "4"}, {"X", "-20"}, {"Z", "30"}})
+          .text();
+  box.write("villa.opj", project);
+  const Result r = tool({"import-ostara", "villa.opj"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  // The sample house's own point is at its middle: moved, by nothing.
+  EXPECT_NE(r.out.find("\r\n\r\n2 buildings/objects were moved by their model's ground point"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("Not moved"), std::string::npos);
+  const std::string mis = test::readFile(box / "villa_imported.mis");
+  EXPECT_NE(mis.find("  position 3833856 3407872 "), std::string::npos);
+  EXPECT_NE(mis.find("  position 1966080 1310720 0\r\n"), std::string::npos);
+  // Like the editor, the tool logs its model loads in the game directory.
+  EXPECT_NE(test::readFile(box / "3di_log.txt").find("Loading 'villa.3DI'"), std::string::npos);
 }
 
 TEST_F(ImportCommandLine, FailuresExitWithOne) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "mapview/render_target.h"
+#include "mission/mis_format.h"
 #include "mapview/view_flags.h"
 #include "run_tool.h"
 #include "shell/application.h"
@@ -91,6 +92,53 @@ TEST_F(RenderCommand, PictureHasTheAskedSizeWithTheCameraAtItsCentre) {
   ASSERT_TRUE(p);
   EXPECT_EQ(p->width, 1280);
   EXPECT_EQ(p->height, 720);
+}
+
+// Sample models as the map draws them from the game directory's models: a
+// tank, a helicopter, a house and sandbags at a zoom that picks their coarse
+// levels, the tank close up at its finest level, and their collision models.
+TEST_F(RenderCommand, SampleModelsAsWireframesAndCollisionModels) {
+  const fs::path mission = box / "models.mis";
+  {
+    test::FakePlatform platform;
+    auto doc = std::make_unique<mission::MissionDocument>();
+    struct Placed {
+      int type;
+      double x, y;
+      int heading;
+    } const items[] = {
+        {1003, -12, 5, 30}, {1004, 12, 2, 300}, {5001, -10, -8, 0}, {2002, 10, -9, 90}};
+    for (const Placed& p : items) {
+      const int i = doc->addItem(p.type, static_cast<std::int32_t>(p.x * 65536),
+                                 static_cast<std::int32_t>(p.y * 65536), 0);
+      ASSERT_GE(i, 0);
+      doc->items[static_cast<std::size_t>(i)].facing[0] = p.heading;
+    }
+    ASSERT_TRUE(mission::saveMission(*doc, mission.string(), mission::MisView{}));
+  }
+  struct Shot {
+    const char* golden;
+    const char* size;
+    const char* center;
+    const char* zoom;
+    bool collision;
+  } const pictures[] = {
+      {"map_sample_models", "400x250", "0,0", "0.03", false},
+      {"map_sample_tank_close", "320x240", "-3072,1280", "0.14", false},
+      {"map_sample_collision", "400x250", "0,0", "0.03", true},
+  };
+  for (const Shot& p : pictures) {
+    std::vector<std::string> args = {"-C",     game.string(), "render", mission.string(),
+                                     "-o",     out.string(),  "--size", p.size,
+                                     "--center", p.center,    "--zoom", p.zoom};
+    if (p.collision) args.push_back("--collision");
+    const Result r = runTool(args);
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto picture = test::readPng(out);
+    ASSERT_TRUE(picture);
+    if (auto difference = test::compareWithGolden(p.golden, *picture, {2, 16}))
+      ADD_FAILURE() << *difference;
+  }
 }
 
 // The editor on the sample game, with the same mission, view and selection as
