@@ -147,9 +147,6 @@ Application::~Application() {
   if (&mission::catalog() == &m_catalogs->items) mission::setCatalog(nullptr);
   if (&mission::gameCatalogs() == m_catalogs.get()) mission::setGameCatalogs(nullptr);
   if (&mission::terrain() == m_terrainService.get()) mission::setTerrain(nullptr);
-  // An application ended without its shutdown must not leave the next one a
-  // model source that is gone.
-  if (m_registryModels && modelSource() == m_registryModels.get()) setModelSource(nullptr);
   text::setEditorTable(nullptr);
 }
 
