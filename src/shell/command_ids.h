@@ -125,7 +125,7 @@ inline constexpr int ImportOstara = 40902;
 // The auxiliary tools' own commands, inserted into the menus at start-up.
 inline constexpr int CheckWacScript = 40903; // Tools: "Check &WAC Script..."
 // The wav list editor (an Edit menu entry added at start-up).
-inline constexpr int WavLists = 40910;
+inline constexpr int WavLists = 40911;
 // Autosave (a File menu entry that the autosave adds at start-up)
 inline constexpr int AutosaveToggle = 40901;
 // AI Link (a File menu entry right before "E&xit")
