@@ -419,6 +419,7 @@ bool MainWindow::show3DView(bool shown) {
   if (shown) {
     m_view3d->show();
     m_view3d->raise();
+    if (auto* view = qobject_cast<View3DWidget*>(m_view3d)) view->syncSize();
     if (m_map) m_map->hide();
   } else {
     m_view3d->hide();

@@ -29,6 +29,10 @@ View3DWidget::View3DWidget(view3d::View3D& view, QWidget* parent) : QWidget(pare
   if (parent) parent->installEventFilter(this);
 }
 
+void View3DWidget::syncSize() {
+  m_view.resize(width(), height());
+}
+
 void View3DWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), Qt::black);

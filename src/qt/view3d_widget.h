@@ -16,6 +16,9 @@ class View3DWidget : public QWidget {
   Q_OBJECT
  public:
   View3DWidget(view3d::View3D& view, QWidget* parent);
+  // Gives the view the window's size (resize events of a hidden window may
+  // wait until it shows).
+  void syncSize();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
