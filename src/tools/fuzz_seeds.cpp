@@ -569,6 +569,19 @@ std::vector<FuzzSeed> fuzzSeeds() {
   add("wac_engine", "cr.wac", bytesOf(crOnly));
   add("wac_engine", "run-cycle.wac", bytesOf(crlf("RUN back.wac\nRUN self.wac\nIF SSNdead(12) THEN\n  win(1)\nENDIF\n")));
 
+  // AI Link requests: the editor's clock (4 bytes, little-endian), then the
+  // request as the socket gives it.
+  const char* const requests[] = {"ping", "10000 ping", "10000 move 12 65536 131072 0",
+                                  "10000 turn 12 -90\r\n", "10000 add 1001 1 2 0",
+                                  "10000 select 12", "10000 save", "9000 delete"};
+  int requestNumber = 0;
+  for (const char* request : requests) {
+    Bytes b = {0x10, 0x27, 0x00, 0x00}; // 10,000 ms
+    const std::string_view text(request);
+    b.insert(b.end(), text.begin(), text.end());
+    add("ai_link", "request-" + std::to_string(requestNumber++), b);
+  }
+
   // Targets that draw every choice from the bytes.
   for (std::size_t size : {64u, 256u, 1024u}) {
     add("document_ops", "pattern-" + std::to_string(size), pattern(size, 7));
