@@ -29,7 +29,7 @@ struct Conversions {
   std::size_t count = 0;
 };
 
-// Reads the digits of a width or precision into the spec; false when the number
+// Reads the digits of a width or precision into the conversion; false when the number
 // is larger than a checked format may ask for.
 bool boundedNumber(std::string_view f, std::size_t& i, Conversion& c) {
   long value = 0;
