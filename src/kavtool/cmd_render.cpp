@@ -12,6 +12,7 @@
 #include "gamedata/image_writer.h"
 #include "kavtool/commands.h"
 #include "kavtool/mission_session.h"
+#include "kavtool/parse.h"
 #include "mapview/map_renderer.h"
 #include "mission/mis_format.h"
 #include "platform/files.h"
@@ -21,42 +22,6 @@ namespace {
 
 constexpr int kDefaultWidth = 1280, kDefaultHeight = 720;
 constexpr int kMaxSide = 16384;
-
-template <class T> std::optional<T> parseNumber(std::string_view s, int base = 10) {
-  T v{};
-  const char* end = s.data() + s.size();
-  std::from_chars_result r;
-  if constexpr (std::is_floating_point_v<T>)
-    r = std::from_chars(s.data(), end, v);
-  else
-    r = std::from_chars(s.data(), end, v, base);
-  if (r.ec != std::errc() || r.ptr != end || s.empty()) return std::nullopt;
-  return v;
-}
-
-// "A<sep>B" as two numbers.
-template <class T> std::optional<std::pair<T, T>> parsePair(std::string_view s, char sep) {
-  const std::size_t at = s.find(sep);
-  if (at == std::string_view::npos) return std::nullopt;
-  auto a = parseNumber<T>(s.substr(0, at));
-  auto b = parseNumber<T>(s.substr(at + 1));
-  if (!a || !b) return std::nullopt;
-  return std::pair{*a, *b};
-}
-
-std::optional<std::vector<std::int32_t>> parseList(std::string_view s) {
-  std::vector<std::int32_t> out;
-  while (!s.empty()) {
-    const std::size_t at = s.find(',');
-    auto v = parseNumber<std::int32_t>(s.substr(0, at));
-    if (!v) return std::nullopt;
-    out.push_back(*v);
-    if (at == std::string_view::npos) break;
-    s.remove_prefix(at + 1);
-  }
-  if (out.empty()) return std::nullopt;
-  return out;
-}
 
 } // namespace
 

@@ -11,6 +11,7 @@
 #include "gamedata/model_registry.h"
 #include "kavtool/commands.h"
 #include "kavtool/mission_session.h"
+#include "kavtool/parse.h"
 #include "mapview/view_flags.h"
 #include "mission/mis_format.h"
 #include "platform/files.h"
@@ -22,30 +23,6 @@ namespace {
 
 constexpr int kDefaultWidth = 1280, kDefaultHeight = 720;
 constexpr int kMaxSide = 16384;
-
-template <class T> std::optional<T> number(std::string_view s) {
-  T v{};
-  const char* end = s.data() + s.size();
-  std::from_chars_result r;
-  if constexpr (std::is_floating_point_v<T>)
-    r = std::from_chars(s.data(), end, v);
-  else
-    r = std::from_chars(s.data(), end, v);
-  if (s.empty() || r.ec != std::errc() || r.ptr != end) return std::nullopt;
-  return v;
-}
-
-std::optional<std::vector<std::int32_t>> ssnList(std::string_view s) {
-  std::vector<std::int32_t> out;
-  while (true) {
-    const std::size_t at = s.find(',');
-    auto v = number<std::int32_t>(s.substr(0, at));
-    if (!v) return std::nullopt;
-    out.push_back(*v);
-    if (at == std::string_view::npos) return out;
-    s.remove_prefix(at + 1);
-  }
-}
 
 } // namespace
 
@@ -71,9 +48,9 @@ int cmdRender3D(Context& ctx, std::span<const std::string> argv) {
   int width = kDefaultWidth, height = kDefaultHeight;
   if (size) {
     const std::size_t x = size->find('x');
-    auto w = number<int>(std::string_view(*size).substr(0, x));
+    auto w = parseNumber<int>(std::string_view(*size).substr(0, x));
     auto h = x == std::string::npos ? std::nullopt
-                                    : number<int>(std::string_view(*size).substr(x + 1));
+                                    : parseNumber<int>(std::string_view(*size).substr(x + 1));
     if (!w || !h || *w < 1 || *h < 1 || *w > kMaxSide || *h > kMaxSide)
       return fail(ctx, "--size must be WxH with each side 1.." + std::to_string(kMaxSide));
     width = *w;
@@ -81,24 +58,24 @@ int cmdRender3D(Context& ctx, std::span<const std::string> argv) {
   }
   view3d::ViewSettings3D settings;
   if (heading) {
-    auto h = number<int>(*heading);
+    auto h = parseNumber<int>(*heading);
     if (!h) return fail(ctx, "--heading must be a whole number of degrees");
     settings.camera.heading = ((*h % 360) + 360) % 360;
   }
   if (pitch) {
-    auto p = number<int>(*pitch);
+    auto p = parseNumber<int>(*pitch);
     if (!p || *p < -90 || *p > 90) return fail(ctx, "--pitch must be whole degrees from -90 to 90");
     settings.camera.pitch = *p;
   }
   if (zoom) {
-    auto z = number<int>(*zoom);
+    auto z = parseNumber<int>(*zoom);
     if (!z || *z < view3d::kMinZoom3D || *z > view3d::kMaxZoom3D)
       return fail(ctx, "--zoom must be a whole number from 16 to 65536 (1024: 4 pixels a metre)");
     settings.camera.zoom = *z;
   }
   settings.solid.on = solid;
   if (cut) {
-    auto c = number<float>(*cut);
+    auto c = parseNumber<float>(*cut);
     if (!c || !std::isfinite(*c) || std::abs(*c) > 100000.0f)
       return fail(ctx, "--cut must be a height in metres above the focus item");
     settings.solid.on = true;
@@ -107,12 +84,12 @@ int cmdRender3D(Context& ctx, std::span<const std::string> argv) {
   }
   std::vector<std::int32_t> ssns;
   if (select) {
-    auto list = ssnList(*select);
+    auto list = parseList(*select);
     if (!list) return fail(ctx, "--select must be a comma-separated list of SSNs");
     ssns = std::move(*list);
   }
   std::optional<std::int32_t> focusSsn;
-  if (focus && !(focusSsn = number<std::int32_t>(*focus)))
+  if (focus && !(focusSsn = parseNumber<std::int32_t>(*focus)))
     return fail(ctx, "--focus must be an SSN");
 
   MissionSession session(ctx);
