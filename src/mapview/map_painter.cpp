@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 
 #include "gamedata/maptile.h"
 #include "mapview/palette.h"
@@ -339,7 +340,15 @@ void itemTransform(std::int32_t scale, std::int64_t heading, std::int64_t pitch,
 void MapPainter::edge(std::size_t a, std::size_t b, bool skipPoint, std::uint32_t colour) {
   const MapPoint& p = m_mapPoints[a];
   const MapPoint& q = m_mapPoints[b];
-  if (skipPoint && p.x == q.x && p.y == q.y) return;
+  if (m_tiny) {
+    const unsigned pair = m_cells[a] * 16u + m_cells[b];
+    const std::uint64_t bit = std::uint64_t{1} << (pair & 63u);
+    if (m_drawnPairs[pair >> 6] & bit) return;
+    if (skipPoint && p.x == q.x && p.y == q.y) return;
+    m_drawnPairs[pair >> 6] |= bit;
+  } else if (skipPoint && p.x == q.x && p.y == q.y) {
+    return;
+  }
   drawLine(m_target, m_screenPoints[a], m_screenPoints[b], colour);
 }
 
@@ -347,12 +356,26 @@ void MapPainter::wireframe(const WireLevel& level, const double (&m)[4][2], std:
   const std::size_t n = level.vertices.size();
   m_mapPoints.resize(n);
   m_screenPoints.resize(n);
+  std::int64_t minX = INT64_MAX, minY = INT64_MAX, maxX = INT64_MIN, maxY = INT64_MIN;
   for (std::size_t i = 0; i < n; ++i) {
     const ModelPoint& v = level.vertices[i];
     const MapPoint p = mapPoint(v.x * m[0][0] + v.y * m[1][0] + v.z * m[2][0] + m[3][0],
                                 v.x * m[0][1] + v.y * m[1][1] + v.z * m[2][1] + m[3][1]);
     m_mapPoints[i] = p;
-    m_screenPoints[i] = m_frame.toScreen(p);
+    const ScreenPoint s = m_frame.toScreen(p);
+    m_screenPoints[i] = s;
+    minX = std::min(minX, s.x);
+    maxX = std::max(maxX, s.x);
+    minY = std::min(minY, s.y);
+    maxY = std::max(maxY, s.y);
+  }
+  m_tiny = n > 0 && maxX - minX < 4 && maxY - minY < 4;
+  if (m_tiny) {
+    m_cells.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+      m_cells[i] = static_cast<std::uint8_t>((m_screenPoints[i].y - minY) * 4 +
+                                             (m_screenPoints[i].x - minX));
+    std::fill(std::begin(m_drawnPairs), std::end(m_drawnPairs), 0);
   }
   for (const WireGroup& g : level.groups) {
     const auto& ix = g.indices;
@@ -375,6 +398,7 @@ void MapPainter::wireframe(const WireLevel& level, const double (&m)[4][2], std:
       edge(c, a, false, colour);
     }
   }
+  m_tiny = false;
 }
 
 void MapPainter::collisionWireframe(const WireCollision& collision, const double (&m)[4][2],
@@ -390,6 +414,7 @@ void MapPainter::collisionWireframe(const WireCollision& collision, const double
     m_mapPoints[i] = p;
     m_screenPoints[i] = m_frame.toScreen(p);
   }
+  m_tiny = false;
   for (const auto& face : collision.faces) {
     const std::size_t a = face[0], b = face[1], c = face[2];
     if (a == b || b == c || a == c || a >= n || b >= n || c >= n) continue;
