@@ -308,6 +308,7 @@ class GroupRotateWidget : public QDialog {
     m_amount->setValidator(new QIntValidator(m_amount));
     m_amount->setMaximumWidth(fontMetrics().averageCharWidth() * 10);
     row->addWidget(m_amount);
+    row->addStretch();
     layout->addLayout(row);
     auto* steps = new QHBoxLayout;
     const std::pair<const char*, int> buttons[] = {{"<", -1}, {">", 1}, {"<<", -30}, {">>", 30}};
@@ -323,10 +324,15 @@ class GroupRotateWidget : public QDialog {
     auto* box = okCancel(this);
     QPushButton* apply = box->addButton(label("APPLY"), QDialogButtonBox::ApplyRole);
     apply->setObjectName(QStringLiteral("apply"));
-    connect(apply, &QPushButton::clicked, this, [this] {
+    auto applyTyped = [this] {
       m_model.apply(dialogs::typedNumber(m_amount->text().toStdString()));
       m_amount->setText(QString::number(m_model.amount()));
-    });
+    };
+    connect(apply, &QPushButton::clicked, this, applyTyped);
+    // Enter in the field previews the typed amount rather than closing.
+    connect(m_amount, &QLineEdit::returnPressed, this, applyTyped);
+    for (QAbstractButton* b : box->buttons())
+      if (auto* push = qobject_cast<QPushButton*>(b)) push->setAutoDefault(false), push->setDefault(false);
     layout->addWidget(box);
   }
 
