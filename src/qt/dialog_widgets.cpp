@@ -8,6 +8,7 @@
 #include "qt/events_dialog.h"
 #include "qt/insert_item_dialog.h"
 #include "qt/list_editors.h"
+#include "qt/other_dialogs.h"
 #include "qt/qt_platform.h"
 #include "qt/wac_check_window.h"
 
@@ -49,6 +50,8 @@ void registerDialogWidgets(QtPlatform& platform) {
   // The events editor and the list editors.
   registerEventDialogs(platform);
   registerListEditorDialogs(platform);
+  // Tile Select, Weapon Loadouts, Briefing, Group Rotate, Numeric Move/Copy, Centre.
+  registerOtherDialogs(platform);
 }
 
 } // namespace kav::qt

@@ -14,6 +14,7 @@
 #include "shell/command_ids.h"
 #include "shell/editing.h"
 #include "shell/editor_dialogs.h"
+#include "shell/other_dialogs.h"
 #include "shell/insert_item.h"
 #include "shell/mouse_tools.h"
 #include "shell/menus.h"
@@ -132,6 +133,8 @@ Application::Application() {
   installInsertion(*this);
   // The events editor and the list editors.
   installEditorDialogs(*this);
+  // Weapon Loadouts, Briefing, Group Rotate, Numeric Move/Copy and Centre.
+  installOtherDialogs(*this);
 }
 
 MouseTools& Application::mouseTools() {
@@ -233,6 +236,7 @@ void Application::createMainWindow() {
   // 2. View state (and the Insert Item dialog's remembered choices).
   m_view = mapview::ViewState{};
   m_editing->insertSettings = InsertSettings{};
+  m_editing->numericMove = dialogs::NumericMoveMemory{};
   // 3-6. Window, menu and main controls; the title without a file name.
   WindowMetrics metrics = m_host->createMainWindow();
   m_unit = metrics.unit;
