@@ -8,6 +8,7 @@
 #include "qt/events_dialog.h"
 #include "qt/insert_item_dialog.h"
 #include "qt/list_editors.h"
+#include "qt/search_dialogs.h"
 #include "qt/qt_platform.h"
 #include "qt/wac_check_window.h"
 
@@ -49,6 +50,8 @@ void registerDialogWidgets(QtPlatform& platform) {
   // The events editor and the list editors.
   registerEventDialogs(platform);
   registerListEditorDialogs(platform);
+  // Search Items, Integrity Check, About and Global Replace.
+  registerSearchDialogs(platform);
 }
 
 } // namespace kav::qt

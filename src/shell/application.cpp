@@ -14,6 +14,7 @@
 #include "shell/command_ids.h"
 #include "shell/editing.h"
 #include "shell/editor_dialogs.h"
+#include "shell/search_dialogs.h"
 #include "shell/insert_item.h"
 #include "shell/mouse_tools.h"
 #include "shell/menus.h"
@@ -132,6 +133,8 @@ Application::Application() {
   installInsertion(*this);
   // The events editor and the list editors.
   installEditorDialogs(*this);
+  // Search Items, Integrity Check, About and Global Replace.
+  installSearchDialogs(*this);
 }
 
 MouseTools& Application::mouseTools() {
@@ -296,9 +299,9 @@ void Application::resetPage(int index) {
   page(index).selection.clear();
 }
 
-bool Application::loadPageTerrain(int index) {
-  const bool loaded =
-      gamedata::loadTerrain(*m_terrain, mission::textOf(page(index).document->general.terrain));
+bool Application::loadPageTerrain(int index, const gamedata::TerrainProgressFn& progress) {
+  const bool loaded = gamedata::loadTerrain(
+      *m_terrain, mission::textOf(page(index).document->general.terrain), progress);
   loadTileStrip(*this, index);
   return loaded;
 }

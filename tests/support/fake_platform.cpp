@@ -12,6 +12,9 @@ class FakeStatus : public platform::StatusDisplay {
   void setLine(std::string_view text) override {
     m_fake.statusWindows[m_index].lines.emplace_back(text);
   }
+  void setProgress(int done, int total) override {
+    m_fake.statusWindows[m_index].progress.emplace_back(done, total);
+  }
 
  private:
   FakePlatform& m_fake;
