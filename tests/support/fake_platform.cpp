@@ -95,7 +95,7 @@ bool FakePlatform::pressDialogOk(std::string_view resourceName) {
 
 std::unique_ptr<platform::StatusDisplay> FakePlatform::openStatusWindow(
     std::string_view resourceName, std::string_view title) {
-  statusWindows.push_back({std::string(resourceName), std::string(title), {}, true});
+  statusWindows.push_back({std::string(resourceName), std::string(title), {}, {}, true});
   return std::make_unique<FakeStatus>(*this, statusWindows.size() - 1);
 }
 
