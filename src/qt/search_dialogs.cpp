@@ -66,6 +66,10 @@ class SearchItemsDialog : public QDialog {
     filters->addWidget(m_subtypes);
     auto* clear = new QPushButton(QStringLiteral("Clear Selection"), this);
     filters->addWidget(clear);
+    // The filters need little room; the results take the rest.
+    const int filterWidth = fontMetrics().averageCharWidth() * 26;
+    m_types->setFixedWidth(filterWidth);
+    m_subtypes->setFixedWidth(filterWidth);
     layout->addLayout(filters, 0, 0, 2, 1);
 
     // The conditions, the sort order, the events box and Find.
@@ -288,7 +292,7 @@ class AboutDialog : public QDialog {
     buttons->button(QDialogButtonBox::Ok)->setText(dialogText("OK"));
     layout->addWidget(buttons, 4, 0, 1, 3);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    setMinimumWidth(420);
+    setMinimumWidth(fontMetrics().averageCharWidth() * 64);
   }
 };
 

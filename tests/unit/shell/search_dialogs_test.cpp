@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "shell/dispatcher.h"
 #include "shell/editing.h"
 #include "shell/page_models.h"
+#include "support/editor_texts.h"
 #include "support/fake_host.h"
 #include "support/fake_platform.h"
 #include "support/sandbox.h"
@@ -29,6 +31,7 @@ class SearchDialogsTest : public ::testing::Test {
   void SetUp() override {
     sandbox.enter();
     ASSERT_TRUE(app.startup("", host));
+    editorTexts.emplace(); // the editor's texts, over what start-up found here
     const std::string text =
         "begin Ranger\r\nid 103001\r\ntype person\r\ngraphic ranger\r\nsubtype Infantry\r\nend\r\n"
         "begin Medic\r\nid 103002\r\ntype person\r\nend\r\n"
@@ -74,6 +77,7 @@ class SearchDialogsTest : public ::testing::Test {
   test::FakeHost host;
   Application app;
   Dispatcher dispatcher{app};
+  std::optional<test::ScopedEditorTexts> editorTexts;
 };
 
 TEST_F(SearchDialogsTest, SearchFiltersByClassAndConditionAndMarksWhatEventsName) {
