@@ -279,8 +279,7 @@ class AboutDialog : public QDialog {
                                  model.helpText()};
     for (int i = 0; i < 4; ++i) {
       auto* l = new QLabel(fromText(lines[i]), this);
-      l->setTextFormat(Qt::PlainText);
-      l->setWordWrap(true);
+      l->setTextFormat(Qt::PlainText); // the help text breaks its own lines
       if (i == 0) {
         QFont bold = l->font();
         bold.setBold(true);
@@ -292,7 +291,6 @@ class AboutDialog : public QDialog {
     buttons->button(QDialogButtonBox::Ok)->setText(dialogText("OK"));
     layout->addWidget(buttons, 4, 0, 1, 3);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    setMinimumWidth(fontMetrics().averageCharWidth() * 64);
   }
 };
 
