@@ -9,6 +9,7 @@
 #include "qt/insert_item_dialog.h"
 #include "qt/list_editors.h"
 #include "qt/other_dialogs.h"
+#include "qt/search_dialogs.h"
 #include "qt/qt_platform.h"
 #include "qt/wac_check_window.h"
 
@@ -52,6 +53,8 @@ void registerDialogWidgets(QtPlatform& platform) {
   registerListEditorDialogs(platform);
   // Tile Select, Weapon Loadouts, Briefing, Group Rotate, Numeric Move/Copy, Centre.
   registerOtherDialogs(platform);
+  // Search Items, Integrity Check, About and Global Replace.
+  registerSearchDialogs(platform);
 }
 
 } // namespace kav::qt

@@ -15,6 +15,7 @@
 #include "shell/editing.h"
 #include "shell/editor_dialogs.h"
 #include "shell/other_dialogs.h"
+#include "shell/search_dialogs.h"
 #include "shell/insert_item.h"
 #include "shell/mouse_tools.h"
 #include "shell/menus.h"
@@ -135,6 +136,8 @@ Application::Application() {
   installEditorDialogs(*this);
   // Weapon Loadouts, Briefing, Group Rotate, Numeric Move/Copy and Centre.
   installOtherDialogs(*this);
+  // Search Items, Integrity Check, About and Global Replace.
+  installSearchDialogs(*this);
 }
 
 MouseTools& Application::mouseTools() {
@@ -300,9 +303,9 @@ void Application::resetPage(int index) {
   page(index).selection.clear();
 }
 
-bool Application::loadPageTerrain(int index) {
-  const bool loaded =
-      gamedata::loadTerrain(*m_terrain, mission::textOf(page(index).document->general.terrain));
+bool Application::loadPageTerrain(int index, const gamedata::TerrainProgressFn& progress) {
+  const bool loaded = gamedata::loadTerrain(
+      *m_terrain, mission::textOf(page(index).document->general.terrain), progress);
   loadTileStrip(*this, index);
   return loaded;
 }

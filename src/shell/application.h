@@ -141,7 +141,7 @@ class Application {
   // Loads the terrain named by page `index`'s document and then the page's
   // tile strip. False when the terrain could not be loaded (a missing height
   // file has been reported to the user).
-  bool loadPageTerrain(int index);
+  bool loadPageTerrain(int index, const gamedata::TerrainProgressFn& progress = {});
 
   // Template placement: each click pastes the placement template (the mouse
   // tools carry it out).

@@ -39,7 +39,7 @@ class DispatcherTest : public ::testing::Test {
 // Application). Until they are installed these do nothing.
 TEST_F(DispatcherTest, WaitingCommandsDoNothingUntilTheirPartInstallsThem) {
   const std::vector<int> waiting = {// dialogs
-                                    170, 185, 40025, 40022, 123, 40006,
+                                    170, 185,
                                     // Tile Tool
                                     242, 32773, 32768, 32769, 32770, 32771, 32772, 32780, 32781};
   EXPECT_EQ(app.commands().waiting(), waiting);
