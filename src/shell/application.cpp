@@ -132,6 +132,8 @@ Application::Application() {
   installInsertion(*this);
   // The events editor and the list editors.
   installEditorDialogs(*this);
+  // The Tile Tool's panel, palette and tile codes.
+  installTileToolCommands(*this);
 }
 
 MouseTools& Application::mouseTools() {
@@ -451,6 +453,7 @@ void Application::alignWithTilerMode() {
     return index < 0 || static_cast<std::size_t>(index) >= items.size() ||
            items[static_cast<std::size_t>(index)].isMapTile() != tiler;
   });
+  if (m_host) m_host->showTileTool(tiler);
 }
 
 void Application::deselectMapTiles() {
@@ -474,7 +477,7 @@ void Application::refreshMenuChecks() {
   if (!m_host) return;
   m_host->setMenuChecked(cmd::InsertMode, m_view.insertMode != 0);
   m_host->setMenuChecked(cmd::DepthPixelMode, m_view.depthPixelMode != 0);
-  m_host->setMenuChecked(cmd::TileTool, false);
+  m_host->setMenuChecked(cmd::TileTool, m_host->tilePaletteShown());
   m_host->setMenuChecked(cmd::ToggleGridVisible, m_view.gridVisible != 0);
   m_host->setMenuChecked(cmd::MapMode0, m_view.mapMode == 0);
   m_host->setMenuChecked(cmd::MapMode1, m_view.mapMode == 1);

@@ -34,15 +34,13 @@ class DispatcherTest : public ::testing::Test {
   Dispatcher dispatcher{app};
 };
 
-// The commands whose operations other parts install: the dialogs, the 3D view
-// and the Tile Tool panel (the editing tools install theirs with the
+// The commands whose operations other parts install: the dialogs and the 3D
+// view (the editing tools and the Tile Tool install theirs with the
 // Application). Until they are installed these do nothing.
 TEST_F(DispatcherTest, WaitingCommandsDoNothingUntilTheirPartInstallsThem) {
   const std::vector<int> waiting = {// dialogs
                                     170, 185, 40007, 40025, 40026, 40022, 123, 40006, 125,
-                                    40008, 115,
-                                    // Tile Tool
-                                    242, 32773, 32768, 32769, 32770, 32771, 32772, 32780, 32781};
+                                    40008, 115};
   EXPECT_EQ(app.commands().waiting(), waiting);
 
   mission::MissionDocument& doc = app.document();
