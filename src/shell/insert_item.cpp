@@ -8,6 +8,7 @@
 #include "gamedata/image.h"
 #include "gamedata/model.h"
 #include "gamedata/model_registry.h"
+#include "gamedata/picture.h"
 #include "mission/item_catalog.h"
 #include "mission/map_tiles.h"
 #include "platform/paths.h"
@@ -133,29 +134,21 @@ PreviewPicture InsertItemModel::preview() const {
     if (!page.tiles || data <= 2) return out;
     const std::size_t entry = static_cast<std::size_t>(data);
     const int picture = entry < page.insertList.size() ? page.insertList[entry].value : data - 3;
-    const std::uint32_t* pixels = page.tiles->picture(picture);
-    if (!pixels) return out;
-    out.width = out.height = gamedata::kTileSize;
-    out.pixels.assign(pixels, pixels + gamedata::kTilePixels);
+    gamedata::PixelBlock block = gamedata::tilePicture(*page.tiles, picture);
+    out.width = block.width;
+    out.height = block.height;
+    out.pixels = std::move(block.pixels);
     return out;
   }
   const mission::CatalogRecord* record = m_app.itemCatalog().record(data);
   if (!record || record->graphic[0] == '\0') return out;
   const std::string graphic(record->graphic, strnlen(record->graphic, sizeof record->graphic));
-  gamedata::Image image;
-  if (gamedata::importPcx32(image, platform::setExtension(graphic, "pcx")) != gamedata::kImportOk ||
-      image.width == 0 || image.height == 0 || image.pixels.empty())
-    return out;
   // 200 pixels wide, the height keeping the picture's proportions.
-  out.width = kPreviewWidth;
-  out.height = std::max(1, image.height * kPreviewWidth / image.width);
-  out.pixels.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
-  for (int y = 0; y < out.height; ++y)
-    for (int x = 0; x < out.width; ++x) {
-      const int sx = x * image.width / out.width, sy = y * image.height / out.height;
-      out.pixels[static_cast<std::size_t>(y * out.width + x)] =
-          image.pixels[static_cast<std::size_t>(sy * image.width + sx)];
-    }
+  gamedata::PixelBlock block = gamedata::scaleToWidth(
+      gamedata::loadPicture(platform::setExtension(graphic, "pcx")), kPreviewWidth);
+  out.width = block.width;
+  out.height = block.height;
+  out.pixels = std::move(block.pixels);
   return out;
 }
 
