@@ -608,6 +608,8 @@ void MainWindow::postCommand(int command) {
 
 void MainWindow::presentMap() {
   if (m_map) m_map->update();
+  // Every camera change ends in a new frame: the centre panel follows it.
+  if (m_centerInfo) m_centerInfo->update();
 }
 
 void MainWindow::repaintPanels() {

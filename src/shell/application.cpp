@@ -448,12 +448,14 @@ void Application::alignWithTilerMode() {
     m_host->setTabCaption(kTileTab, p.tiles ? std::string("Tiler")
                                             : text::displayText("Kav Selection", "BLOCK"));
   const bool tiler = tilerMode();
+  if (m_host) m_host->showTileTool(tiler);
+  // A page without tiles has no Tiler mode to follow: its selection stays.
+  if (!p.tiles) return;
   const auto items = p.document->liveItems();
   std::erase_if(p.selection, [&](int index) {
     return index < 0 || static_cast<std::size_t>(index) >= items.size() ||
            items[static_cast<std::size_t>(index)].isMapTile() != tiler;
   });
-  if (m_host) m_host->showTileTool(tiler);
 }
 
 void Application::deselectMapTiles() {

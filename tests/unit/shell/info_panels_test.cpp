@@ -126,7 +126,8 @@ TEST_F(InfoPanels, InfoTabShowsTheFocusItemLineByLine) {
   EXPECT_EQ(paint.lines[9].y, 24 + 8 * 16); // Z
   EXPECT_EQ(paint.lines[10], (PanelLine{0, 24 + 9 * 16, "Absolute Z: 32 m + 32768/65536"}));
   EXPECT_EQ(paint.lines[11].y, 24 + 9 * 16 + 24);
-  EXPECT_EQ(paint.lines[16], (PanelLine{8, 24 + 9 * 16 + 24 + 4 * 16 + 24, "Dimensions"}));
+  EXPECT_EQ(paint.lines[16], (PanelLine{0, 24 + 9 * 16 + 24 + 4 * 16 + 24, "Dimensions"}));
+  EXPECT_EQ(paint.lines[17].x, 8);
   EXPECT_EQ(paint.lines[20].x, 0);     // Map
   EXPECT_EQ(paint.lines[21].x, 8);     // Ground
   EXPECT_EQ(paint.lines[21].y, paint.lines[20].y + 16);
