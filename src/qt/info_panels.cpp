@@ -200,8 +200,9 @@ TilePalette::TilePalette(shell::Application& app, QWidget* mainWindow,
   setObjectName(QStringLiteral("Toolbar"));
   setWindowTitle(QStringLiteral("Tiles"));
   const int W = app.layoutUnit().charWidth;
-  const int side = W > 8 ? 27 * W + 1
-                         : shell::kPaletteColumns * shell::kPalettePitch + 2;
+  // A wide font grows the square; it never cuts the eighth column.
+  const int side = std::max(W > 8 ? 27 * W + 1 : 0,
+                            shell::kPaletteColumns * shell::kPalettePitch + 2);
   setFixedSize(side, side);
   setFocusPolicy(Qt::NoFocus);
 }

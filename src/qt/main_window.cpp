@@ -320,7 +320,6 @@ void MainWindow::createPanels(const shell::PanelLayout& layout) {
   // Tiler mode follows the tab.
   connect(m_tabs, &QTabWidget::currentChanged, this, [this](int) {
     shell::tabChanged(m_app);
-    if (m_itemInfo) m_itemInfo->raise();
     setFocus();
   });
   setFocus();
@@ -329,7 +328,10 @@ void MainWindow::createPanels(const shell::PanelLayout& layout) {
 void MainWindow::createTileTool(const shell::PanelLayout& layout) {
   const shell::LayoutUnit u = m_app.layoutUnit();
   const int W = u.charWidth, H = u.lineHeight;
-  const int x0 = W + 6, y0 = 27 * H + H / 2 + 21;
+  // The controls keep their place over the item panel, which a taller tab bar
+  // moves down.
+  const int shift = m_itemInfo ? m_itemInfo->geometry().top() - layout.itemInfo.top : 0;
+  const int x0 = W + 6, y0 = 27 * H + H / 2 + 21 + shift;
   const int rowHeight = 7 * H / 4 - H / 2;
   struct Button {
     int command;
@@ -344,8 +346,9 @@ void MainWindow::createTileTool(const shell::PanelLayout& layout) {
       {shell::cmd::TileCodeFirst + 2, "FH", "fh_up.pcx", "fh_dn.pcx", 9 * W + x0 - 1, y0, 4 * W},
       {shell::cmd::TileCodeFirst + 3, "FV", "fv_up.pcx", "fv_dn.pcx", 27 * W / 2 + x0 - 2, y0, 4 * W},
       {shell::cmd::TileCodeLast, "RST", "rst_up.pcx", "rst_dn.pcx", 18 * W + x0 - 2, y0, 4 * W},
+      // Beside the panel's first line, never over the tab captions.
       {shell::cmd::TileToolToggle, "Floater", "sldop_up.pcx", "sldop_dn.pcx", 15 * W + x0 - 2,
-       y0 - 3 * H + 1, 9 * W},
+       std::max(y0 - 3 * H + 1, m_itemInfo ? m_itemInfo->geometry().top() + 1 : 0), 9 * W},
       {shell::cmd::TileToolFileFirst, nullptr, "SAVE", nullptr, x0, y0 - 3 * H / 2, 9 * W - 5},
       {shell::cmd::TileToolFileFirst + 1, nullptr, "LOAD", nullptr, 9 * W + x0 - 1, y0 - 3 * H / 2,
        9 * W - 5},
@@ -395,6 +398,8 @@ void MainWindow::createTileTool(const shell::PanelLayout& layout) {
 
 void MainWindow::showTileTool(bool shown) {
   m_tileToolShown = shown;
+  // The item panel comes forward, the Tile Tool's controls over it.
+  if (m_itemInfo) m_itemInfo->raise();
   for (QWidget* w : m_tileButtons) {
     w->setVisible(shown);
     w->setEnabled(shown);
@@ -421,6 +426,12 @@ void MainWindow::showPageTileList(int) {
 void MainWindow::showTilePalette(bool shown) {
   if (!m_palette) return;
   if (shown) {
+    // First shown at the map's top right corner, then where the user left it.
+    if (!m_palettePlaced && m_map) {
+      const QPoint corner = m_map->mapToGlobal(QPoint(m_map->width() - m_palette->width() - 12, 12));
+      m_palette->move(corner);
+      m_palettePlaced = true;
+    }
     m_palette->update();
     m_palette->show();
     m_palette->raise();

@@ -118,6 +118,7 @@ class MainWindow : public QMainWindow, public shell::MainWindowHost {
   int m_tileChoice[2] = {-1, -1};
   TilePalette* m_palette = nullptr;
   bool m_tileToolShown = false;
+  bool m_palettePlaced = false;
 };
 
 // The layout unit of the system's fixed-pitch font.
