@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "gamedata/image.h"
+#include "gamedata/picture.h"
 #include "platform/paths.h"
 
 namespace kav::dialogs {
@@ -25,19 +25,13 @@ PreviewPicture graphicPreview(const mission::CatalogRecord& record, int width) {
   PreviewPicture out;
   if (record.graphic[0] == '\0' || width <= 0) return out;
   const std::string graphic(record.graphic, strnlen(record.graphic, sizeof record.graphic));
-  gamedata::Image image;
-  if (gamedata::importPcx32(image, platform::setExtension(graphic, "pcx")) != gamedata::kImportOk ||
-      image.width == 0 || image.height == 0 || image.pixels.empty())
-    return out;
-  out.width = width;
-  out.height = std::max(1, image.height * width / image.width);
-  out.pixels.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
-  for (int y = 0; y < out.height; ++y)
-    for (int x = 0; x < out.width; ++x) {
-      const int sx = x * image.width / out.width, sy = y * image.height / out.height;
-      out.pixels[static_cast<std::size_t>(y * out.width + x)] =
-          image.pixels[static_cast<std::size_t>(sy * image.width + sx)];
-    }
+  // `width` pixels wide, the height keeping the picture's proportions.
+  gamedata::PixelBlock block = gamedata::scaleToWidth(
+      gamedata::loadPicture(platform::setExtension(graphic, "pcx")), width);
+  if (block.empty()) return out;
+  out.width = block.width;
+  out.height = block.height;
+  out.pixels = std::move(block.pixels);
   return out;
 }
 

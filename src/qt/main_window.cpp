@@ -22,11 +22,14 @@
 #include <algorithm>
 #include <vector>
 
+#include "qt/info_panels.h"
 #include "qt/key_codes.h"
 #include "qt/map_widget.h"
 #include "qt/view3d_widget.h"
 #include "shell/application.h"
 #include "shell/command_ids.h"
+#include "shell/info_panels.h"
+#include "shell/tile_tool.h"
 #include "shell/menus.h"
 #include "shell/view3d_shell.h"
 #include "text/textbin.h"
@@ -292,9 +295,7 @@ void MainWindow::createPanels(const shell::PanelLayout& layout) {
   place(m_map, layout.map);
   m_map->show();
 
-  auto* center = new QFrame(m_client);
-  center->setObjectName(QStringLiteral("CenterInfoWindow"));
-  center->setFrameShape(QFrame::Panel);
+  auto* center = new CenterInfoPanel(m_app, m_client);
   place(center, layout.centerInfo);
   center->show();
   m_centerInfo = center;
@@ -306,9 +307,7 @@ void MainWindow::createPanels(const shell::PanelLayout& layout) {
   m_tabs->setFocusPolicy(Qt::NoFocus);
   m_tabs->show();
 
-  auto* item = new QFrame(m_client);
-  item->setObjectName(QStringLiteral("ItemInfoWindow"));
-  item->setFrameShape(QFrame::Panel);
+  auto* item = new ItemInfoPanel(m_app, [this] { return currentTab(); }, m_client);
   // The panel starts a fixed 25 pixels into the tab panel; a taller tab bar
   // (a larger font) would have its captions covered.
   shell::Rect itemRect = layout.itemInfo;
@@ -317,7 +316,138 @@ void MainWindow::createPanels(const shell::PanelLayout& layout) {
   item->show();
   item->raise();
   m_itemInfo = item;
+  createTileTool(layout);
+  // Tiler mode follows the tab.
+  connect(m_tabs, &QTabWidget::currentChanged, this, [this](int) {
+    shell::tabChanged(m_app);
+    setFocus();
+  });
   setFocus();
+}
+
+void MainWindow::createTileTool(const shell::PanelLayout& layout) {
+  const shell::LayoutUnit u = m_app.layoutUnit();
+  const int W = u.charWidth, H = u.lineHeight;
+  // The controls keep their place over the item panel, which a taller tab bar
+  // moves down.
+  const int shift = m_itemInfo ? m_itemInfo->geometry().top() - layout.itemInfo.top : 0;
+  const int x0 = W + 6, y0 = 27 * H + H / 2 + 21 + shift;
+  const int rowHeight = 7 * H / 4 - H / 2;
+  struct Button {
+    int command;
+    const char* text;
+    const char* up;
+    const char* down;
+    int x, y, w;
+  };
+  const Button buttons[] = {
+      {shell::cmd::TileCodeFirst, "CCW", "ccw_up.pcx", "ccw_dn.pcx", x0, y0, 4 * W},
+      {shell::cmd::TileCodeFirst + 1, "CW", "cw_up.pcx", "cw_dn.pcx", 9 * W / 2 + x0 - 1, y0, 4 * W},
+      {shell::cmd::TileCodeFirst + 2, "FH", "fh_up.pcx", "fh_dn.pcx", 9 * W + x0 - 1, y0, 4 * W},
+      {shell::cmd::TileCodeFirst + 3, "FV", "fv_up.pcx", "fv_dn.pcx", 27 * W / 2 + x0 - 2, y0, 4 * W},
+      {shell::cmd::TileCodeLast, "RST", "rst_up.pcx", "rst_dn.pcx", 18 * W + x0 - 2, y0, 4 * W},
+      // Beside the panel's first line, never over the tab captions.
+      {shell::cmd::TileToolToggle, "Floater", "sldop_up.pcx", "sldop_dn.pcx", 15 * W + x0 - 2,
+       std::max(y0 - 3 * H + 1, m_itemInfo ? m_itemInfo->geometry().top() + 1 : 0), 9 * W},
+      {shell::cmd::TileToolFileFirst, nullptr, "SAVE", nullptr, x0, y0 - 3 * H / 2, 9 * W - 5},
+      {shell::cmd::TileToolFileFirst + 1, nullptr, "LOAD", nullptr, 9 * W + x0 - 1, y0 - 3 * H / 2,
+       9 * W - 5},
+      {shell::cmd::TileToolFileLast, nullptr, "CLR", nullptr, 18 * W + x0 - 2, y0 - 3 * H / 2, 4 * W},
+  };
+  for (const Button& b : buttons) {
+    QAbstractButton* button = nullptr;
+    if (b.text) {
+      auto* picture = new PictureButton(QString::fromLatin1(b.text), b.up, b.down, m_client);
+      if (b.command == shell::cmd::TileToolToggle) m_floater = picture;
+      button = picture;
+    } else {
+      auto* push = new QPushButton(
+          QString::fromUtf8(text::displayText("Kav Selection", b.up)), m_client);
+      push->setFocusPolicy(Qt::NoFocus);
+      button = push;
+    }
+    button->setObjectName(QStringLiteral("TileTool%1").arg(b.command));
+    button->setGeometry(b.x, b.y, b.w, rowHeight);
+    const int command = b.command;
+    connect(button, &QAbstractButton::clicked, this, [this, command] { sendCommand(command); });
+    button->hide();
+    button->setEnabled(false);
+    m_tileButtons.push_back(button);
+  }
+  const int listTop = y0 + 3 * H / 2;
+  const int listBottom = std::max(listTop + 68, layout.leftTabs.bottom - 4);
+  for (int page = 0; page < 2; ++page) {
+    auto* list = new TileListWidget(m_app, page, m_client);
+    list->setGeometry(x0 - 1, listTop, 24 * W, listBottom - listTop + 1);
+    connect(list, &QListWidget::itemClicked, this, [this, list, page](QListWidgetItem* entry) {
+      m_tileChoice[page] = list->row(entry);
+      list->clearSelection();
+      sendCommand(page == 0 ? shell::cmd::TileListPick1 : shell::cmd::TileListPick2);
+    });
+    list->hide();
+    list->setEnabled(false);
+    m_tileLists[page] = list;
+  }
+  m_palette = new TilePalette(m_app, this, [this] {
+    if (m_destroying) return;
+    setMenuChecked(shell::cmd::TileTool, false);
+    if (m_floater) m_floater->setLatched(false);
+  });
+  m_palette->hide();
+}
+
+void MainWindow::showTileTool(bool shown) {
+  m_tileToolShown = shown;
+  // The item panel comes forward, the Tile Tool's controls over it.
+  if (m_itemInfo) m_itemInfo->raise();
+  for (QWidget* w : m_tileButtons) {
+    w->setVisible(shown);
+    w->setEnabled(shown);
+    if (shown) w->raise();
+  }
+  const int current = m_app.view().currentPage;
+  for (int page = 0; page < 2; ++page) {
+    TileListWidget* list = m_tileLists[page];
+    if (!list) continue;
+    const bool visible = shown && page == current;
+    if (visible) {
+      list->sync();
+      list->raise();
+    }
+    list->setVisible(visible);
+    list->setEnabled(visible);
+  }
+}
+
+void MainWindow::showPageTileList(int) {
+  showTileTool(m_tileToolShown);
+}
+
+void MainWindow::showTilePalette(bool shown) {
+  if (!m_palette) return;
+  if (shown) {
+    // First shown at the map's top right corner, then where the user left it.
+    if (!m_palettePlaced && m_map) {
+      const QPoint corner = m_map->mapToGlobal(QPoint(m_map->width() - m_palette->width() - 12, 12));
+      m_palette->move(corner);
+      m_palettePlaced = true;
+    }
+    m_palette->update();
+    m_palette->show();
+    m_palette->raise();
+  } else {
+    m_palette->hide();
+  }
+  if (m_floater) m_floater->setLatched(shown);
+}
+
+bool MainWindow::tilePaletteShown() const {
+  return m_palette && m_palette->isVisible();
+}
+
+int MainWindow::takeTileListChoice(int index) {
+  if (index < 0 || index > 1) return -1;
+  return std::exchange(m_tileChoice[index], -1);
 }
 
 void MainWindow::addMenuCommand(std::string_view popupTitle, int command, std::string_view text) {
@@ -492,11 +622,17 @@ void MainWindow::postCommand(int command) {
 
 void MainWindow::presentMap() {
   if (m_map) m_map->update();
+  // Every camera change ends in a new frame: the centre panel follows it.
+  if (m_centerInfo) m_centerInfo->update();
 }
 
 void MainWindow::repaintPanels() {
   if (m_centerInfo) m_centerInfo->update();
   if (m_itemInfo) m_itemInfo->update();
+  // The Tile Tool shows exactly while Tiler mode is on; its list follows the
+  // page's pictures.
+  if (!m_tileButtons.empty()) showTileTool(m_app.tilerMode());
+  if (m_palette && m_palette->isVisible()) m_palette->update();
 }
 
 void MainWindow::destroyWindow() {

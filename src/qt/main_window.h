@@ -22,6 +22,9 @@ class Application;
 namespace kav::qt {
 
 class MapWidget;
+class PictureButton;
+class TileListWidget;
+class TilePalette;
 
 class MainWindow : public QMainWindow, public shell::MainWindowHost {
   Q_OBJECT
@@ -66,6 +69,11 @@ class MainWindow : public QMainWindow, public shell::MainWindowHost {
   void destroyWindow() override;
   bool show3DView(bool shown) override;
   void present3DView() override;
+  void showPageTileList(int index) override;
+  void showTileTool(bool shown) override;
+  void showTilePalette(bool shown) override;
+  bool tilePaletteShown() const override;
+  int takeTileListChoice(int index) override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -84,6 +92,9 @@ class MainWindow : public QMainWindow, public shell::MainWindowHost {
   // every control's text fits its rectangle and the top row clears the map.
   shell::LayoutUnit fitLayoutUnit(shell::LayoutUnit unit) const;
   void placeControls(shell::LayoutUnit unit);
+  // The Tile Tool's buttons, the pages' tile lists and the palette (hidden
+  // until the "BLOCK" tab of a page with tiles shows).
+  void createTileTool(const shell::PanelLayout& layout);
 
   shell::Application& m_app;
   shell::Dispatcher m_dispatcher;
@@ -100,6 +111,14 @@ class MainWindow : public QMainWindow, public shell::MainWindowHost {
   std::map<int, QWidget*> m_controls;     // control id -> widget
   std::map<int, int> m_groupOf;           // control id -> id of its group box
   bool m_destroying = false;
+  // The Tile Tool.
+  std::vector<QWidget*> m_tileButtons;
+  PictureButton* m_floater = nullptr;
+  TileListWidget* m_tileLists[2] = {};
+  int m_tileChoice[2] = {-1, -1};
+  TilePalette* m_palette = nullptr;
+  bool m_tileToolShown = false;
+  bool m_palettePlaced = false;
 };
 
 // The layout unit of the system's fixed-pitch font.

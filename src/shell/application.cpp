@@ -138,6 +138,8 @@ Application::Application() {
   installOtherDialogs(*this);
   // Search Items, Integrity Check, About and Global Replace.
   installSearchDialogs(*this);
+  // The Tile Tool's panel, palette and tile codes.
+  installTileToolCommands(*this);
 }
 
 MouseTools& Application::mouseTools() {
@@ -453,6 +455,9 @@ void Application::alignWithTilerMode() {
     m_host->setTabCaption(kTileTab, p.tiles ? std::string("Tiler")
                                             : text::displayText("Kav Selection", "BLOCK"));
   const bool tiler = tilerMode();
+  if (m_host) m_host->showTileTool(tiler);
+  // A page without tiles has no Tiler mode to follow: its selection stays.
+  if (!p.tiles) return;
   const auto items = p.document->liveItems();
   std::erase_if(p.selection, [&](int index) {
     return index < 0 || static_cast<std::size_t>(index) >= items.size() ||
@@ -481,7 +486,7 @@ void Application::refreshMenuChecks() {
   if (!m_host) return;
   m_host->setMenuChecked(cmd::InsertMode, m_view.insertMode != 0);
   m_host->setMenuChecked(cmd::DepthPixelMode, m_view.depthPixelMode != 0);
-  m_host->setMenuChecked(cmd::TileTool, false);
+  m_host->setMenuChecked(cmd::TileTool, m_host->tilePaletteShown());
   m_host->setMenuChecked(cmd::ToggleGridVisible, m_view.gridVisible != 0);
   m_host->setMenuChecked(cmd::MapMode0, m_view.mapMode == 0);
   m_host->setMenuChecked(cmd::MapMode1, m_view.mapMode == 1);

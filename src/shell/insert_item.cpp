@@ -8,6 +8,7 @@
 #include "gamedata/image.h"
 #include "gamedata/model.h"
 #include "gamedata/model_registry.h"
+#include "gamedata/picture.h"
 #include "mission/item_catalog.h"
 #include "mission/map_tiles.h"
 #include "platform/paths.h"
@@ -128,10 +129,10 @@ PreviewPicture InsertItemModel::preview() const {
     if (!page.tiles || data <= 2) return out;
     const std::size_t entry = static_cast<std::size_t>(data);
     const int picture = entry < page.insertList.size() ? page.insertList[entry].value : data - 3;
-    const std::uint32_t* pixels = page.tiles->picture(picture);
-    if (!pixels) return out;
-    out.width = out.height = gamedata::kTileSize;
-    out.pixels.assign(pixels, pixels + gamedata::kTilePixels);
+    gamedata::PixelBlock block = gamedata::tilePicture(*page.tiles, picture);
+    out.width = block.width;
+    out.height = block.height;
+    out.pixels = std::move(block.pixels);
     return out;
   }
   const mission::CatalogRecord* record = m_app.itemCatalog().record(data);

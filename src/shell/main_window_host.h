@@ -56,6 +56,20 @@ class MainWindowHost {
   // other page's (a page switch).
   virtual void showPageTileList(int index) { (void)index; }
 
+  // --- the Tile Tool ---
+  // Shows or hides the Tile Tool's buttons and the current page's tile list
+  // (they show only while Tiler mode is on).
+  virtual void showTileTool(bool shown) { (void)shown; }
+  // Shows or hides the floating tile palette ("Toolbar").
+  virtual void showTilePalette(bool shown) { (void)shown; }
+  virtual bool tilePaletteShown() const { return false; }
+  // The entry last chosen in page `index`'s tile list, taken: the list's
+  // selection is cleared. -1 when none.
+  virtual int takeTileListChoice(int index) {
+    (void)index;
+    return -1;
+  }
+
   // Rebuilds the recent missions of the File menu: for each non-empty entry j
   // (most recent first) an item with the path as its text and command
   // cmd::RecentFirst + j, between the File menu's two separators.

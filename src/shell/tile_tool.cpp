@@ -10,6 +10,7 @@
 #include "platform/paths.h"
 #include "platform/platform.h"
 #include "shell/application.h"
+#include "shell/command_ids.h"
 #include "text/textbin.h"
 
 namespace kav::shell {
@@ -204,6 +205,8 @@ bool openTiles(Application& app) {
   auto chosen = askTileFile(page, false);
   if (!chosen) return false;
   mission::MissionDocument& document = *page.document;
+  // Every selected map tile goes: the selection would name items that are gone.
+  page.selection.clear();
   mission::deleteMapTileItems(document);
   page.tiles->clear();
   page.tileFileName = *chosen;
@@ -223,9 +226,53 @@ void clearTiles(Application& app) {
                       platform::Buttons::YesNoCancel) != platform::Answer::Yes)
       return;
   }
+  page.selection.clear();
   mission::deleteMapTileItems(*page.document);
   if (page.tiles) page.tiles->clear();
   app.redraw();
+  if (MainWindowHost* host = app.host()) host->repaintPanels();
+}
+
+int palettePicture(int row, int x) {
+  if (row < 0 || row >= kPaletteRows || x < 1) return -1;
+  const int column = (x - 1) / kPalettePitch;
+  if (column >= kPaletteColumns) return -1;
+  return kPaletteColumns * row + column;
+}
+
+void installTileToolCommands(Application& app) {
+  CommandTable& commands = app.commands();
+  const auto togglePalette = [&app] {
+    MainWindowHost* host = app.host();
+    if (!host) return;
+    host->showTilePalette(!host->tilePaletteShown());
+    host->setMenuChecked(cmd::TileTool, host->tilePaletteShown());
+    host->repaintPanels();
+  };
+  commands.install(cmd::TileTool, togglePalette);
+  commands.install(cmd::TileToolToggle, togglePalette);
+  const gamedata::TileCodeOp ops[] = {
+      gamedata::TileCodeOp::TurnCounterClockwise, gamedata::TileCodeOp::TurnClockwise,
+      gamedata::TileCodeOp::FlipHorizontal, gamedata::TileCodeOp::FlipVertical,
+      gamedata::TileCodeOp::Reset};
+  for (int i = 0; i < 5; ++i)
+    commands.install(cmd::TileCodeFirst + i, [&app, op = ops[i]] {
+      // Only entries that still name live items.
+      Page& page = app.currentPage();
+      const int count = page.document->itemCount();
+      std::vector<int> selection;
+      for (int index : page.selection)
+        if (index >= 0 && index < count) selection.push_back(index);
+      applyTileCode(app, selection, op);
+    });
+  for (int index = 0; index < 2; ++index)
+    commands.install(cmd::TileListPick1 + index, [&app, index] {
+      MainWindowHost* host = app.host();
+      if (!host) return;
+      const int entry = host->takeTileListChoice(index);
+      // Only the current page's list is shown, so only it can pick.
+      if (entry >= 0 && index == app.view().currentPage) pickTile(app, entry);
+    });
 }
 
 } // namespace kav::shell

@@ -75,4 +75,18 @@ bool openTiles(Application& app);
 // Clear tiles (32777): removes every tile of the current page after asking.
 void clearTiles(Application& app);
 
+// Installs the Tile Tool's commands: the palette (242 and the "Floater"
+// button 32773), the tile codes of the selected map tiles (32768-32772, keys
+// F5-F9) and the picks from the pages' tile lists (32780, 32781).
+void installTileToolCommands(Application& app);
+
+// The palette's pick: picture 8·row + (x − 1) / 33 for a click x pixels
+// right of the list's left edge; -1 left of the first picture.
+int palettePicture(int row, int x);
+// The palette's layout: 8 rows of 8 pictures of 32 × 32 at a 33-pixel pitch.
+inline constexpr int kPaletteColumns = 8;
+inline constexpr int kPaletteRows = 8;
+inline constexpr int kPalettePitch = 33;
+inline constexpr int kPalettePicture = 32;
+
 } // namespace kav::shell

@@ -1,4 +1,5 @@
 #include "tools/sample_game.h"
+#include "tools/sample_pictures.h"
 
 #include <system_error>
 
@@ -39,6 +40,8 @@ bool writeSampleGame(const std::filesystem::path& outDir, const std::filesystem:
       !addSampleTerrain(game, error) || !addSampleMissions(game, error) ||
       !addSampleModels(game, error) || !addSampleScripts(game, error))
     return false;
+  // The Tile Tool's button pictures and list backgrounds.
+  addTileToolPictures(game);
 
   std::error_code ec;
   std::filesystem::create_directories(outDir, ec);

@@ -20,7 +20,9 @@
 #include "gamedata/model_writer.h"
 #include "gamedata/scramble.h"
 #include "platform/files.h"
+#include "gamedata/image_writer.h"
 #include "tools/mesh_builder.h"
+#include "tools/sample_pictures.h"
 #include "tools/sample_game.h"
 
 namespace kav::tools {
@@ -1363,12 +1365,18 @@ std::vector<std::pair<std::string, std::string>> catalogModels(std::string_view 
 }
 
 bool addModel(std::vector<gamedata::PffInput>& archive, const std::string& name,
-              const ModelRecipe& r, bool scramble, std::string* error) {
+              const ModelRecipe& r, bool scramble, std::string* error, bool thumbnail = false) {
   std::string why;
   auto model = buildModel(name, r, &why);
   if (!model) {
     if (error) *error = "model " + name + ": " + why;
     return false;
+  }
+  // The picture the editor shows of a catalog graphic: its model from above.
+  if (thumbnail) {
+    const gamedata::PixelBlock picture = renderThumbnail(*model, 160, 120);
+    archive.push_back({name + ".pcx",
+                       gamedata::encodePcx24(picture.pixels, picture.width, picture.height), false});
   }
   auto bytes = gamedata::writeModelFile(*model, &why);
   if (!bytes) {
@@ -1433,7 +1441,8 @@ bool addSampleModels(SampleGame& game, std::string* error) {
       husk = 1;
     const ModelRecipe r = it != recipes().end() ? it->second : standIn(type, husk);
     // Buildings go in with the archive's entry scrambling, like some of the game's.
-    if (!addModel(game.resource, name, r, r.occluder && index % 2 == 0, error)) return false;
+    if (!addModel(game.resource, name, r, r.occluder && index % 2 == 0, error, husk == 0))
+      return false;
     written.insert(name);
     ++index;
   }

@@ -3,6 +3,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shell/main_window_host.h"
@@ -81,6 +82,18 @@ class FakeHost : public shell::MainWindowHost {
   std::vector<ContextMenu> contextMenus; // openContextMenu, in order
   void openContextMenu(bool itemMenu, int px, int py) override {
     contextMenus.push_back({itemMenu, px, py});
+  }
+  // The Tile Tool: its controls, the palette, the pages' tile-list choices.
+  bool tileToolShown = false;
+  bool paletteShown = false;
+  std::map<int, int> tileListChoices;
+  void showTileTool(bool shown) override { tileToolShown = shown; }
+  void showTilePalette(bool shown) override { paletteShown = shown; }
+  bool tilePaletteShown() const override { return paletteShown; }
+  int takeTileListChoice(int index) override {
+    auto it = tileListChoices.find(index);
+    if (it == tileListChoices.end()) return -1;
+    return std::exchange(it->second, -1);
   }
   void presentMap() override { ++presentCount; }
   void repaintPanels() override {}

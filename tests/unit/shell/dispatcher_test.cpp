@@ -34,14 +34,12 @@ class DispatcherTest : public ::testing::Test {
   Dispatcher dispatcher{app};
 };
 
-// The commands whose operations other parts install: the dialogs, the 3D view
-// and the Tile Tool panel (the editing tools install theirs with the
+// The commands whose operations other parts install: the dialogs and the 3D
+// view (the editing tools and the Tile Tool install theirs with the
 // Application). Until they are installed these do nothing.
 TEST_F(DispatcherTest, WaitingCommandsDoNothingUntilTheirPartInstallsThem) {
   const std::vector<int> waiting = {// dialogs
-                                    170, 185,
-                                    // Tile Tool
-                                    242, 32773, 32768, 32769, 32770, 32771, 32772, 32780, 32781};
+                                    170, 185};
   EXPECT_EQ(app.commands().waiting(), waiting);
 
   mission::MissionDocument& doc = app.document();
