@@ -241,6 +241,10 @@ class Application {
   // current page's; reading, saving and exporting reach them through the page
   // hooks).
   tools::MapColourTable& mapColours() { return m_mapColours; }
+  // The Tile Select dialog, which the item attributes command opens instead
+  // for a map tile while the map shows tiles; its owner installs it. Unset,
+  // the Item Attributes dialog opens.
+  std::function<void()> openTileSelect;
 
   // The recent missions, most recent first; "" marks a free entry.
   const std::array<std::string, kRecentMissions>& recentMissions() const { return m_prefs.recent; }

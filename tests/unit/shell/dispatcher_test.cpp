@@ -39,7 +39,7 @@ class DispatcherTest : public ::testing::Test {
 // Application). Until they are installed these do nothing.
 TEST_F(DispatcherTest, WaitingCommandsDoNothingUntilTheirPartInstallsThem) {
   const std::vector<int> waiting = {// dialogs
-                                    170, 185, 40007, 40025, 40026, 40022, 123, 40006, 125,
+                                    40007, 40025, 40026, 40022, 123, 40006, 125,
                                     40008, 115,
                                     // Tile Tool
                                     242, 32773, 32768, 32769, 32770, 32771, 32772, 32780, 32781};
