@@ -336,7 +336,6 @@ void ItemAttributesDialog::allowFor(const Item& item, std::array<bool, kAttrCont
 
 void ItemAttributesDialog::applyRules() {
   m_usable.fill(true);
-  for (C c : {C::Effect, C::ShineBox, C::Length, C::AreaEffects}) m_usable[static_cast<std::size_t>(c)] = false;
   for (int index : m_selection) {
     std::array<bool, kAttrControlCount> allow{};
     allowFor(m_document.items[static_cast<std::size_t>(index)], allow);
@@ -375,7 +374,7 @@ bool ItemAttributesDialog::chooseType() {
   if (!chosen) return false;
   const mission::CatalogRecord* record = m_services.catalog->record(*chosen);
   if (!record) return false;
-  m_pendingType = record->id - mission::kItemsDefIdOffset;
+  m_pendingType = record->id;
   applyRules();
   selectAiFileFor(*record);
   return true;
