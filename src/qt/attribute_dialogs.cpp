@@ -632,6 +632,7 @@ GeneralInfoWidget::GeneralInfoWidget(dialogs::GeneralInfoDialog& model, QWidget*
   m_name->setMaxLength(77);
   m_designer = new QLineEdit(mission);
   m_designer->setMaxLength(77);
+  m_name->setMinimumWidth(m_name->fontMetrics().averageCharWidth() * 28);
   mf->addRow(msg("MISSION_NAME"), m_name);
   mf->addRow(msg("MISSION_DESIGNER"), m_designer);
   m_terrain = new QComboBox(mission);
