@@ -39,9 +39,13 @@ std::int16_t score16(std::int64_t v) {
 }
 std::int64_t shownUnsigned(std::int32_t v) { return static_cast<std::uint32_t>(v); }
 
+// The entry of the stored name: the same name, else (the search gives names
+// in lower case) the name in other letters, so that a stored "Desert" shows.
 int indexOfName(const std::vector<std::string>& names, std::string_view name) {
   for (std::size_t i = 0; i < names.size(); ++i)
     if (names[i] == name) return static_cast<int>(i);
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (text::equalsIgnoringCase(names[i], name)) return static_cast<int>(i);
   return -1;
 }
 

@@ -160,8 +160,8 @@ TEST_F(GeneralInfoTest, ReloadsOnlyWhatChanged) {
   const int free = doc->addItem(1000, 0, 0, 5 << 16);
   doc->items[static_cast<std::size_t>(locked)].height_lock = 1;
   GeneralInfoDialog same = open();
-  EXPECT_EQ(same.fields().terrain, -1); // "Desert" is not among the found names as such
-  same.fields().terrain = 0;            // "desert"
+  EXPECT_EQ(same.fields().terrain, 0); // "desert", as the search names it
+  EXPECT_EQ(same.fields().environment, 0);
   same.ok();
   EXPECT_TRUE(reloads.empty());
   EXPECT_STREQ(general().terrain, "Desert");
@@ -178,7 +178,16 @@ TEST_F(GeneralInfoTest, ReloadsOnlyWhatChanged) {
   // 10 m ground before, 30 m after: the locked item keeps 15 m absolute.
   EXPECT_EQ(doc->items[static_cast<std::size_t>(locked)].position[2], -15 << 16);
   EXPECT_EQ(doc->items[static_cast<std::size_t>(free)].position[2], 5 << 16);
-  EXPECT_EQ(fake.statusWindows.size(), 2u); // one per OK
+
+  // A terrain whose file is gone shows nothing and stays as long as nothing
+  // else is chosen.
+  mission::setText(general().terrain, "vanished");
+  GeneralInfoDialog gone = open();
+  EXPECT_EQ(gone.fields().terrain, -1);
+  gone.ok();
+  EXPECT_STREQ(general().terrain, "vanished");
+  EXPECT_EQ(reloads.size(), 3u);
+  EXPECT_EQ(fake.statusWindows.size(), 3u); // one per OK
 }
 
 // The Map Colours dialog: the halved fog and horizon channels, the mirror
