@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 
 #include "gamedata/maptile.h"
 #include "mapview/palette.h"
@@ -343,37 +344,80 @@ void MapPainter::edge(std::size_t a, std::size_t b, bool skipPoint, std::uint32_
   drawLine(m_target, m_screenPoints[a], m_screenPoints[b], colour);
 }
 
+// Every edge a level draws, in drawing order: a list triangle's three sides
+// (skipped where both ends fall on one map point), a strip's first edge and
+// from each further vertex whose window has three distinct indices to the two
+// before it. Indices beyond the vertices are skipped rather than read.
+namespace {
+
+template <typename Edge>
+void forEachEdge(const WireLevel& level, Edge&& edge) {
+  const std::size_t n = level.vertices.size();
+  auto valid = [n](std::uint32_t i) { return i < n; };
+  for (const WireGroup& g : level.groups) {
+    const auto& ix = g.indices;
+    if (!g.strip) {
+      for (std::size_t t = 0; t + 2 < ix.size(); t += 3) {
+        const std::uint32_t a = ix[t], b = ix[t + 1], c = ix[t + 2];
+        if (!valid(a) || !valid(b) || !valid(c)) continue;
+        edge(a, b, true);
+        edge(b, c, true);
+        edge(c, a, true);
+      }
+      continue;
+    }
+    if (ix.size() >= 2 && valid(ix[0]) && valid(ix[1])) edge(ix[0], ix[1], false);
+    for (std::size_t k = 2; k < ix.size(); ++k) {
+      const std::uint32_t a = ix[k - 2], b = ix[k - 1], c = ix[k];
+      if (a == b || b == c || a == c || !valid(a) || !valid(b) || !valid(c)) continue;
+      edge(c, b, false);
+      edge(c, a, false);
+    }
+  }
+}
+
+} // namespace
+
 void MapPainter::wireframe(const WireLevel& level, const double (&m)[4][2], std::uint32_t colour) {
   const std::size_t n = level.vertices.size();
   m_mapPoints.resize(n);
   m_screenPoints.resize(n);
+  std::int64_t minX = INT64_MAX, minY = INT64_MAX, maxX = INT64_MIN, maxY = INT64_MIN;
   for (std::size_t i = 0; i < n; ++i) {
     const ModelPoint& v = level.vertices[i];
     const MapPoint p = mapPoint(v.x * m[0][0] + v.y * m[1][0] + v.z * m[2][0] + m[3][0],
                                 v.x * m[0][1] + v.y * m[1][1] + v.z * m[2][1] + m[3][1]);
     m_mapPoints[i] = p;
-    m_screenPoints[i] = m_frame.toScreen(p);
+    const ScreenPoint s = m_frame.toScreen(p);
+    m_screenPoints[i] = s;
+    minX = std::min(minX, s.x);
+    maxX = std::max(maxX, s.x);
+    minY = std::min(minY, s.y);
+    maxY = std::max(maxY, s.y);
   }
-  for (const WireGroup& g : level.groups) {
-    const auto& ix = g.indices;
-    auto valid = [n](std::uint32_t i) { return i < n; };
-    if (!g.strip) {
-      for (std::size_t t = 0; t + 2 < ix.size(); t += 3) {
-        const std::uint32_t a = ix[t], b = ix[t + 1], c = ix[t + 2];
-        if (!valid(a) || !valid(b) || !valid(c)) continue;
-        edge(a, b, true, colour);
-        edge(b, c, true, colour);
-        edge(c, a, true, colour);
-      }
-      continue;
-    }
-    if (ix.size() >= 2 && valid(ix[0]) && valid(ix[1])) edge(ix[0], ix[1], false, colour);
-    for (std::size_t k = 2; k < ix.size(); ++k) {
-      const std::uint32_t a = ix[k - 2], b = ix[k - 1], c = ix[k];
-      if (a == b || b == c || a == c || !valid(a) || !valid(b) || !valid(c)) continue;
-      edge(c, b, false, colour);
-      edge(c, a, false, colour);
-    }
+  const bool tiny = n > 0 && maxX - minX < 4 && maxY - minY < 4;
+  if (tiny) {
+    m_cells.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+      m_cells[i] = static_cast<std::uint8_t>((m_screenPoints[i].y - minY) * 4 +
+                                             (m_screenPoints[i].x - minX));
+    std::fill(std::begin(m_drawnPairs), std::end(m_drawnPairs), 0);
+  }
+  if (tiny) {
+    // Inlined: most of the whole map's time goes to these few-pixel models.
+    forEachEdge(level, [&](std::uint32_t a, std::uint32_t b, bool skipPoint) {
+      const unsigned pair = m_cells[a] * 16u + m_cells[b];
+      const std::uint64_t bit = std::uint64_t{1} << (pair & 63u);
+      if (m_drawnPairs[pair >> 6] & bit) return;
+      if (skipPoint && m_mapPoints[a].x == m_mapPoints[b].x && m_mapPoints[a].y == m_mapPoints[b].y)
+        return;
+      m_drawnPairs[pair >> 6] |= bit;
+      drawLine(m_target, m_screenPoints[a], m_screenPoints[b], colour);
+    });
+  } else {
+    forEachEdge(level, [&](std::uint32_t a, std::uint32_t b, bool skipPoint) {
+      edge(a, b, skipPoint, colour);
+    });
   }
 }
 

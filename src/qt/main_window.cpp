@@ -406,10 +406,13 @@ void MainWindow::openContextMenu(bool itemMenu, int px, int py) {
 }
 
 void MainWindow::create3DView(const shell::Rect& area) {
-  if (shell::View3DShell* view = m_app.view3D())
-    m_view3d = new View3DWidget(view->view(), m_client);
-  else
+  if (shell::View3DShell* view = m_app.view3D()) {
+    auto* widget = new View3DWidget(view->view(), m_client);
+    widget->anchor(area.right, area.bottom, m_client->size());
+    m_view3d = widget;
+  } else {
     m_view3d = new QWidget(m_client);
+  }
   m_view3d->hide();
   place(m_view3d, area);
 }

@@ -33,6 +33,10 @@ void View3DWidget::syncSize() {
   m_view.resize(width(), height());
 }
 
+void View3DWidget::anchor(int right, int bottom, QSize client) {
+  m_margins = QSize(client.width() - right, client.height() - bottom);
+}
+
 void View3DWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), Qt::black);
@@ -53,7 +57,7 @@ void View3DWidget::paintEvent(QPaintEvent*) {
 void View3DWidget::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   m_view.resize(width(), height());
-  if (parentWidget())
+  if (parentWidget() && !m_margins)
     m_margins = QSize(parentWidget()->width() - geometry().right(),
                       parentWidget()->height() - geometry().bottom());
 }

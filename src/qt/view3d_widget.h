@@ -19,6 +19,11 @@ class View3DWidget : public QWidget {
   // Gives the view the window's size (resize events of a hidden window may
   // wait until it shows).
   void syncSize();
+  // Keeps the window at the distances from the client area's right and
+  // bottom edges that `right` and `bottom` (inclusive) have in a client area
+  // of `client`: the window is created hidden, before the main window has
+  // its final size, so its own resize events cannot tell these distances.
+  void anchor(int right, int bottom, QSize client);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <filesystem>
 
 #include "qt/main_window.h"
 #include "shell/application.h"
@@ -33,11 +34,14 @@ void mouse(QWidget* widget, QEvent::Type type, QPointF at, Qt::MouseButton butto
   QApplication::sendEvent(widget, &event);
 }
 
-// Disabled: under the offscreen platform the view does not get the window's size yet
-// (the editor under a real display does); to be looked into.
-TEST(View3DWidget, DISABLED_ShowsTheViewInPlaceOfTheMap) {
+TEST(View3DWidget, ShowsTheViewInPlaceOfTheMap) {
+  // The sample game's texts size the controls, and with them the layout unit
+  // the view's place is measured in.
+  const std::filesystem::path game = test::sampleGameDir();
+  if (game.empty()) GTEST_SKIP() << "no sample game";
   test::Sandbox sandbox;
   sandbox.enter();
+  std::filesystem::current_path(game);
   test::FakePlatform fake;
   shell::Application app;
   MainWindow window(app);
@@ -66,10 +70,16 @@ TEST(View3DWidget, DISABLED_ShowsTheViewInPlaceOfTheMap) {
     for (int x = 0; x < shown.width(); x += 7)
       ASSERT_EQ(shown.pixel(x, y) & 0xFFFFFFu, view.pixels()[y * view.width() + x] & 0xFFFFFFu)
           << x << "," << y;
-  int white = 0;
+  // Antialiased text has few pure white pixels: count the light ones that the
+  // buffer does not have.
+  const auto light = [](unsigned rgb) {
+    return qRed(rgb) >= 0xC0 && qGreen(rgb) >= 0xC0 && qBlue(rgb) >= 0xC0;
+  };
+  int written = 0;
   for (int y = 0; y < 25; ++y)
-    for (int x = 0; x < 150; ++x) white += (shown.pixel(x, y) & 0xFFFFFFu) == 0xFFFFFFu;
-  EXPECT_GT(white, 30);
+    for (int x = 0; x < 150; ++x)
+      written += light(shown.pixel(x, y)) && !light(view.pixels()[y * view.width() + x]);
+  EXPECT_GT(written, 30) << view.statusText();
 
   // A larger main window: the view grows with it.
   const QSize before = view3d->size();
