@@ -59,6 +59,19 @@ void fillNames(QComboBox* combo, const std::vector<std::string>& names) {
   for (const std::string& n : names) combo->addItem(qs(n));
 }
 
+// The groups of a large dialog in three columns, top to bottom in each; the
+// buttons go below them.
+std::array<QVBoxLayout*, 3> threeColumns(QVBoxLayout* top) {
+  auto* columns = new QHBoxLayout;
+  top->addLayout(columns);
+  std::array<QVBoxLayout*, 3> out{};
+  for (QVBoxLayout*& column : out) {
+    column = new QVBoxLayout;
+    columns->addLayout(column);
+  }
+  return out;
+}
+
 // Metres and fraction of one 16.16 value.
 struct MetresBoxes {
   QSpinBox* metres = nullptr;
@@ -125,12 +138,7 @@ ItemAttributesWidget::ItemAttributesWidget(dialogs::ItemAttributesDialog& model,
   setObjectName(QStringLiteral("ITEMATTRIB"));
   setWindowTitle(qs(model.title()));
   auto* top = new QVBoxLayout(this);
-  auto* columns = new QHBoxLayout;
-  top->addLayout(columns);
-  auto* left = new QVBoxLayout, *middle = new QVBoxLayout, *right = new QVBoxLayout;
-  columns->addLayout(left);
-  columns->addLayout(middle);
-  columns->addLayout(right);
+  auto [left, middle, right] = threeColumns(top);
 
   // Header.
   auto* header = new QGroupBox(this);
@@ -618,12 +626,7 @@ GeneralInfoWidget::GeneralInfoWidget(dialogs::GeneralInfoDialog& model, QWidget*
   setObjectName(QStringLiteral("GENERALINFO"));
   setWindowTitle(qs(model.title()));
   auto* top = new QVBoxLayout(this);
-  auto* columns = new QHBoxLayout;
-  top->addLayout(columns);
-  auto* left = new QVBoxLayout, *middle = new QVBoxLayout, *right = new QVBoxLayout;
-  columns->addLayout(left);
-  columns->addLayout(middle);
-  columns->addLayout(right);
+  auto [left, middle, right] = threeColumns(top);
 
   auto* mission = new QGroupBox(this);
   auto* mf = new QFormLayout(mission);
