@@ -142,7 +142,7 @@ GeneralInfoDialog::GeneralInfoDialog(mission::MissionDocument& document, General
   f.windSpeed = shownUnsigned(g.wind[0]);
   f.windDirection = shownUnsigned(g.wind[1]);
   f.weatherOn = bit(g.attrib, kAttribWeather);
-  f.weather = std::clamp(g.weather_type, 0, 2);
+  f.weather = g.weather_type >= 0 && g.weather_type <= 2 ? g.weather_type : -1;
   f.rotate = bit(g.attrib, kAttribRotate);
 }
 
@@ -251,7 +251,7 @@ int GeneralInfoDialog::ok() {
   if (f.fogLevel != m_shownFogLevel || g.fog_level < 0 || g.fog_level > limitFogLevel(2000))
     g.fog_level = limitFogLevel(f.fogLevel);
   g.fog_color = packColour(f.fogColour);
-  g.weather_type = std::clamp(f.weather, 0, 2);
+  if (f.weather >= 0 && f.weather <= 2) g.weather_type = f.weather;
   g.wind[0] = limitWindSpeed(f.windSpeed);
   g.wind[1] = unsigned32(f.windDirection);
   if (f.maxSaves >= 0 && f.maxSaves < kMaxSavesEntries) g.max_saves = f.maxSaves;

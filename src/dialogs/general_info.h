@@ -83,7 +83,7 @@ struct GeneralFields {
   int climate = 0; // 0..2; -1 none chosen
   std::int64_t windSpeed = 0, windDirection = 0;
   bool weatherOn = false;
-  int weather = 0; // 0..2
+  int weather = 0; // 0..2; -1 none chosen
   bool rotate = false;
 };
 

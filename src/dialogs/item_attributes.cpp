@@ -59,6 +59,10 @@ std::int32_t valueAt(const std::vector<ListEntry>& entries, int index, std::int3
   return entries[static_cast<std::size_t>(index)].value;
 }
 
+// The entry of a list stored by position; -1 (nothing chosen, so OK leaves
+// the field as it is) for a stored value the list does not offer.
+int inRange(std::int32_t value, int count) { return value >= 0 && value < count ? value : -1; }
+
 bool bit(std::int32_t word, int n) { return ((static_cast<std::uint32_t>(word) >> n) & 1u) != 0; }
 void setBit(std::int32_t& word, int n, bool on) {
   const std::uint32_t mask = 1u << n;
@@ -188,7 +192,7 @@ std::int32_t ItemAttributesDialog::focusGround() const {
 void ItemAttributesDialog::showFocus() {
   const Item& it = focus();
   AttributeFields& f = m_fields;
-  f.layer = std::clamp(it.layer, 0, mission::kLayerSlots - 1);
+  f.layer = inRange(it.layer, mission::kLayerSlots);
   f.lfpGroup = shownUnsigned(it.lfp_group);
   f.nextSsn = shownUnsigned(it.next_ssn);
   f.spinColour = indexOfValue(m_spinColours, it.color_override, 0);
@@ -212,9 +216,9 @@ void ItemAttributesDialog::showFocus() {
       f.aiTextFile = static_cast<int>(i);
       break;
     }
-  f.group = std::clamp(it.group_id, 0, mission::kGroupSlots - 1);
-  f.team = std::clamp(it.team, 0, 4);
-  f.alertState = std::clamp(it.alert_state, 0, 2);
+  f.group = inRange(it.group_id, mission::kGroupSlots);
+  f.team = inRange(it.team, static_cast<int>(m_teams.size()));
+  f.alertState = inRange(it.alert_state, static_cast<int>(m_alerts.size()));
   f.accuracy1 = it.waccuracy1;
   f.accuracy2 = it.waccuracy2;
   f.advanceTimer = it.advancetimer;

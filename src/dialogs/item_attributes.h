@@ -72,7 +72,7 @@ std::int32_t pauseValue(double value);
 
 // The values of every control.
 struct AttributeFields {
-  int layer = 0;     // 0..31
+  int layer = 0;     // 0..31; -1 none chosen (a stored value the list lacks)
   std::int64_t lfpGroup = 0;
   std::int64_t nextSsn = 0;
   int spinColour = 0; // entry index of spinColourEntries()

@@ -126,6 +126,7 @@ TEST_F(GeneralInfoTest, UntouchedControlsKeepTheirValues) {
   general().fog_level = (100 << 16) | 0x8000;
   general().start_time = 1234; // not a quarter hour
   general().max_saves = 3;
+  general().weather_type = 7; // not offered
   GeneralInfoDialog dialog = open();
   EXPECT_EQ(dialog.fields().zoom, 50);
   EXPECT_EQ(dialog.fields().playerClass, 0);
@@ -138,6 +139,7 @@ TEST_F(GeneralInfoTest, UntouchedControlsKeepTheirValues) {
   EXPECT_EQ(general().player_type, 1);
   EXPECT_EQ(general().fog_level, (100 << 16) | 0x8000);
   EXPECT_EQ(general().start_time, 1234);
+  EXPECT_EQ(general().weather_type, 7);
 
   general().map_zoom = 0.29f;
   GeneralInfoDialog truncated = open();

@@ -124,6 +124,18 @@ TEST_F(ItemAttributesTest, OkWritesOnlyChangedControlsToEverySelectedItem) {
   again->ok();
   EXPECT_EQ(item(a).bmsi_attributes, 1 << 0 | 1 << 1);
   EXPECT_EQ(item(b).bmsi_attributes, 1 << 21 | 1 << 7 | 1 << 1);
+
+  // Stored values that a list does not offer choose nothing and stay.
+  item(b).team = 7, item(b).group_id = 70, item(b).layer = 40;
+  auto odd = open();
+  EXPECT_EQ(odd->fields().team, -1);
+  EXPECT_EQ(odd->fields().group, -1);
+  EXPECT_EQ(odd->fields().layer, -1);
+  odd->ok();
+  EXPECT_EQ(item(b).team, 7);
+  EXPECT_EQ(item(b).group_id, 70);
+  EXPECT_EQ(item(b).layer, 40);
+  EXPECT_EQ(item(a).team, 2);
 }
 
 // Usable controls follow every selected item's kind; the kind-specific
