@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (items.subtypes().count() > kMaxSubtypes) __builtin_trap();
   }
 
-  WeaponCatalog weapons;
+  // Kept for the run as well: a load starts by clearing what the last one read.
+  static WeaponCatalog weapons;
   weapons.loadBytes(file, nullptr);
   if (weapons.count() < 1 || weapons.count() > kWeaponCatalogSlots ||
       weapons.selectableCount() > weapons.count() - 1)

@@ -6,6 +6,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -114,8 +115,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     event.trigger_count = value(in);
     event.action_count = value(in);
     for (int r = 0; r < kEventRows; ++r) {
-      for (auto& v : event.triggers[static_cast<std::size_t>(r)]) v = value(in);
-      for (auto& v : event.actions[static_cast<std::size_t>(r)]) v = value(in);
+      auto& trigger = event.triggers[static_cast<std::size_t>(r)];
+      auto& action = event.actions[static_cast<std::size_t>(r)];
+      if (in.remaining_bytes() == 0) {
+        // What an empty provider gives, without asking it some 2,000 times.
+        trigger.fill(std::numeric_limits<std::int32_t>::min());
+        action.fill(std::numeric_limits<std::int32_t>::min());
+        continue;
+      }
+      for (auto& v : trigger) v = value(in);
+      for (auto& v : action) v = value(in);
     }
   }
 

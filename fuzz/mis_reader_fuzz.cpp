@@ -1,6 +1,7 @@
 // The MIS reader on any bytes: it must never crash or store past a field or a
 // slot, and whatever it accepts must come out of the writer as a file that
-// reads back (the writer never produces a file the reader refuses). Run with
+// reads back (the writer never produces a file the reader refuses), and the
+// integrity check runs over it. Run with
 // the dictionary fuzz/mis_reader.dict to reach the keys quickly.
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 
 #include "gamedata/maptile.h"
 #include "mission/catalogs.h"
+#include "mission/integrity_check.h"
 #include "mission/mis_format.h"
 #include "mission/services.h"
 #include "platform/console_platform.h"
@@ -137,6 +139,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   MisError error;
   if (!parseMission(doc, text, PageRole::Current, &view, &error)) return 0;
   finishLoadedMission(doc, "fuzz.mis");
+  // The integrity check reads whatever a mission file can hold.
+  (void)checkMission(doc, setup->catalogs.items);
 
   // What was read is written and must read back.
   const std::string written = formatMission(doc, view, std::tm{});

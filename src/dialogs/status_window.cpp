@@ -1,5 +1,7 @@
 #include "dialogs/status_window.h"
 
+#include <algorithm>
+
 #include "text/textbin.h"
 
 namespace kav::dialogs {
@@ -16,6 +18,11 @@ StatusWindow::StatusWindow()
     : m_display(platform::host().openStatusWindow(resourceName(), title())) {}
 
 StatusWindow::~StatusWindow() = default;
+
+void StatusWindow::setProgress(int done, int total) {
+  if (total < 1 || !m_display) return;
+  m_display->setProgress(std::clamp(done, 0, total), total);
+}
 
 void StatusWindow::setLine(std::string_view text) {
   m_line = std::string(text);

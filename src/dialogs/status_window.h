@@ -22,6 +22,9 @@ class StatusWindow {
 
   void setLine(std::string_view text);
   const std::string& line() const { return m_line; }
+  // The progress figure of work of a known size: `done` of `total` steps,
+  // kept within 0..total (a total below 1 shows nothing).
+  void setProgress(int done, int total);
 
   // The window's resource name and title, as the platform is given them.
   static std::string resourceName();

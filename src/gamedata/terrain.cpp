@@ -402,12 +402,17 @@ std::uint32_t modulateByAlpha(std::uint32_t colour) {
   return (alpha << 24) | (r << 16) | (g << 8) | b;
 }
 
-bool loadTerrain(Terrain& terrain, std::string_view terrainName) {
+bool loadTerrain(Terrain& terrain, std::string_view terrainName,
+                 const TerrainProgressFn& progress) {
+  auto step = [&progress](int done) {
+    if (progress) progress(done, kTerrainLoadSteps);
+  };
   terrain.clear();
   terrain.mapsComplete = true;
   if (terrainName.empty()) return true;
 
   // 1. The definition.
+  step(0);
   TerrainDefinition d;
   if (readTerrainDefinition(terrainName, d) != kTerrainDefinitionOk) {
     terrain.clear();
@@ -427,10 +432,12 @@ bool loadTerrain(Terrain& terrain, std::string_view terrainName) {
   terrain.tileInfoName = d.tileInfo;
 
   // 3. The colour map.
+  step(1);
   loadColorMap(terrain, d);
 
   // 4. The height grid. A terrain without it cannot be used at all, so nothing
   // of it stays loaded.
+  step(2);
   auto depth = loadFile(d.depthData);
   if (!depth || depth->size() < 4) {
     terrain.clear();
@@ -448,14 +455,17 @@ bool loadTerrain(Terrain& terrain, std::string_view terrainName) {
   depth.reset();
 
   // 5-6. Detail colour and detail map; without either the set is incomplete.
+  step(3);
   if (!loadDetailColor(terrain, d)) terrain.mapsComplete = false;
   if (!loadDetailMap(terrain, d)) terrain.mapsComplete = false;
 
   // 7. First-order map; 8. water level.
+  step(4);
   computeFirstOrder(terrain.heights, terrain.firstOrder);
   terrain.waterLevel = d.waterHeightValue;
   terrain.definition = std::move(d);
   terrain.terrainName = std::string(terrainName);
+  step(kTerrainLoadSteps);
   return true;
 }
 

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -152,8 +153,12 @@ class Terrain {
 // no terrain, the maps stay cleared) into `terrain`. True on success. A missing
 // definition fails silently; a missing or obsolete height file is reported to
 // the user (Platform message box) and fails. Missing maps leave their arrays
-// cleared.
-bool loadTerrain(Terrain& terrain, std::string_view terrainName);
+// cleared. `progress` is told (step, kTerrainLoadSteps) before each step and
+// (kTerrainLoadSteps, kTerrainLoadSteps) once the terrain is complete.
+inline constexpr int kTerrainLoadSteps = 5;
+using TerrainProgressFn = std::function<void(int step, int steps)>;
+bool loadTerrain(Terrain& terrain, std::string_view terrainName,
+                 const TerrainProgressFn& progress = {});
 
 // The first-order map of a height grid: kFirstOrderEdge where a cell differs
 // from one of its four neighbours (indexes wrapping at the edges), else 0.

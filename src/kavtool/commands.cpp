@@ -83,6 +83,11 @@ std::span<const Command> commands() {
       // The WAC script checker.
       {"check-wac", "SCRIPT.wac [--mission M.mis] [--json]",
        "check a WAC script as the game compiles it (exit 2 when it cannot be read)", cmdCheckWac},
+      // The mission's integrity check.
+      {"check", "MISSION.mis [--json]",
+       "check a mission before export: unknown types, SSNs, lists, event references, limits "
+       "(exit 1 on errors, 2 when it cannot be read)",
+       cmdCheck},
       {"autosave", "[on|off]",
        "print the editor's autosave switch (per-user settings), or set it for its next start",
        cmdAutosave},

@@ -40,5 +40,7 @@ int cmdAutosave(Context& ctx, std::span<const std::string> args);
 int cmdAiLink(Context& ctx, std::span<const std::string> args);
 // Whole events moved, copied and deleted (cmd_edit_events.cpp).
 int cmdEditEvent(Context& ctx, std::span<const std::string> args);
+// The mission's integrity check (cmd_check.cpp).
+int cmdCheck(Context& ctx, std::span<const std::string> args);
 
 } // namespace kav::tool

@@ -33,6 +33,13 @@ struct WireGroup {
   }
 };
 
+// One line of a level's wireframe between two of its distinct points, left
+// out when `skipPoint` holds and both ends fall on one map point.
+struct WireEdge {
+  std::uint32_t a = 0, b = 0;
+  bool skipPoint = false;
+};
+
 struct WireLevel {
   std::vector<ModelPoint> vertices;
   std::vector<WireGroup> groups; // in drawing order, the first part's groups first
@@ -56,6 +63,16 @@ struct WireLevel {
     }
     return false;
   }
+
+  // What the map draws of the level, worked out once per model: its distinct
+  // vertex positions (a mesh repeats a corner for every face that has its own
+  // normal or texture) and each distinct line between them. Drawing these
+  // gives the same pixels as walking the groups, in a fraction of the time.
+  // Levels built by hand are drawn from their groups until this is called.
+  void prepare();
+  bool prepared = false;
+  std::vector<ModelPoint> points;
+  std::vector<WireEdge> edges;
 };
 
 // The collision model: vertices as stored (a, b, c: the point (-b/256, a/256,

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <tuple>
+#include <utility>
 
 #include "gamedata/maptile.h"
 #include "mapview/palette.h"
@@ -378,13 +381,60 @@ void forEachEdge(const WireLevel& level, Edge&& edge) {
 
 } // namespace
 
+void WireLevel::prepare() {
+  // Distinct positions, compared bit for bit: equal floats give equal map
+  // points under any transform, so lines between them draw alike.
+  struct Key {
+    float x, y, z;
+    std::uint32_t vertex;
+  };
+  std::vector<Key> keys(vertices.size());
+  for (std::uint32_t i = 0; i < keys.size(); ++i)
+    keys[i] = {vertices[i].x, vertices[i].y, vertices[i].z, i};
+  auto bits = [](const Key& k) {
+    return std::array<std::uint32_t, 3>{std::bit_cast<std::uint32_t>(k.x),
+                                        std::bit_cast<std::uint32_t>(k.y),
+                                        std::bit_cast<std::uint32_t>(k.z)};
+  };
+  std::sort(keys.begin(), keys.end(), [&](const Key& l, const Key& r) {
+    return std::pair(bits(l), l.vertex) < std::pair(bits(r), r.vertex);
+  });
+  std::vector<std::uint32_t> pointOf(vertices.size());
+  points.clear();
+  for (std::size_t k = 0; k < keys.size(); ++k) {
+    if (k == 0 || bits(keys[k]) != bits(keys[k - 1]))
+      points.push_back(vertices[keys[k].vertex]);
+    pointOf[keys[k].vertex] = static_cast<std::uint32_t>(points.size() - 1);
+  }
+  // Each ordered pair once (a line drawn twice in one colour changes
+  // nothing); a pair that is drawn even on one map point keeps that.
+  edges.clear();
+  forEachEdge(*this, [&](std::uint32_t a, std::uint32_t b, bool skipPoint) {
+    const std::uint32_t pa = pointOf[a], pb = pointOf[b];
+    if (skipPoint && pa == pb) return; // one position: one map point
+    edges.push_back({pa, pb, skipPoint});
+  });
+  std::sort(edges.begin(), edges.end(), [](const WireEdge& l, const WireEdge& r) {
+    return std::tuple(l.a, l.b, l.skipPoint) < std::tuple(r.a, r.b, r.skipPoint);
+  });
+  std::size_t kept = 0;
+  for (std::size_t k = 0; k < edges.size(); ++k) {
+    // Sorted with false first: the first of a pair is the one that always draws.
+    if (kept > 0 && edges[kept - 1].a == edges[k].a && edges[kept - 1].b == edges[k].b) continue;
+    edges[kept++] = edges[k];
+  }
+  edges.resize(kept);
+  prepared = true;
+}
+
 void MapPainter::wireframe(const WireLevel& level, const double (&m)[4][2], std::uint32_t colour) {
-  const std::size_t n = level.vertices.size();
+  const std::vector<ModelPoint>& vertices = level.prepared ? level.points : level.vertices;
+  const std::size_t n = vertices.size();
   m_mapPoints.resize(n);
   m_screenPoints.resize(n);
   std::int64_t minX = INT64_MAX, minY = INT64_MAX, maxX = INT64_MIN, maxY = INT64_MIN;
   for (std::size_t i = 0; i < n; ++i) {
-    const ModelPoint& v = level.vertices[i];
+    const ModelPoint& v = vertices[i];
     const MapPoint p = mapPoint(v.x * m[0][0] + v.y * m[1][0] + v.z * m[2][0] + m[3][0],
                                 v.x * m[0][1] + v.y * m[1][1] + v.z * m[2][1] + m[3][1]);
     m_mapPoints[i] = p;
@@ -403,9 +453,16 @@ void MapPainter::wireframe(const WireLevel& level, const double (&m)[4][2], std:
                                              (m_screenPoints[i].x - minX));
     std::fill(std::begin(m_drawnPairs), std::end(m_drawnPairs), 0);
   }
+  // Inlined: most of the whole map's time goes to these few-pixel models.
+  auto walk = [&](auto&& edge) {
+    if (!level.prepared) {
+      forEachEdge(level, edge);
+      return;
+    }
+    for (const WireEdge& e : level.edges) edge(e.a, e.b, e.skipPoint);
+  };
   if (tiny) {
-    // Inlined: most of the whole map's time goes to these few-pixel models.
-    forEachEdge(level, [&](std::uint32_t a, std::uint32_t b, bool skipPoint) {
+    walk([&](std::uint32_t a, std::uint32_t b, bool skipPoint) {
       const unsigned pair = m_cells[a] * 16u + m_cells[b];
       const std::uint64_t bit = std::uint64_t{1} << (pair & 63u);
       if (m_drawnPairs[pair >> 6] & bit) return;
@@ -415,9 +472,7 @@ void MapPainter::wireframe(const WireLevel& level, const double (&m)[4][2], std:
       drawLine(m_target, m_screenPoints[a], m_screenPoints[b], colour);
     });
   } else {
-    forEachEdge(level, [&](std::uint32_t a, std::uint32_t b, bool skipPoint) {
-      edge(a, b, skipPoint, colour);
-    });
+    walk([&](std::uint32_t a, std::uint32_t b, bool skipPoint) { edge(a, b, skipPoint, colour); });
   }
 }
 

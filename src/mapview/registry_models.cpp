@@ -39,6 +39,7 @@ WireLevel wireLevelOf(const gamedata::Model& model, const gamedata::Level& level
     if (firstPart) out.firstPartGroups = out.groups.size();
     firstPart = false;
   }
+  out.prepare();
   return out;
 }
 

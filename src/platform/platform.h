@@ -78,6 +78,12 @@ class StatusDisplay {
   // Replaces the line and shows it at once (the operation does not return to
   // the event loop until it is done).
   virtual void setLine(std::string_view text) = 0;
+  // Shows how far work of a known size has got: `done` of `total` steps. A
+  // window that shows no figure ignores it.
+  virtual void setProgress(int done, int total) {
+    (void)done;
+    (void)total;
+  }
 };
 
 class Platform {

@@ -515,16 +515,25 @@ bool buildDecodingTable(const std::uint8_t* packed, std::uint16_t* table) {
   for (int len = 1; len <= kHuffmanMaxCodeLength; ++len)
     filled += count[len] << (kTableIndexBits - len);
   if (filled != (1u << kTableIndexBits)) return false;
+  // Codes are handed out by length, then by symbol: sort the symbols that way
+  // in one pass instead of looking at every symbol for every length.
+  std::uint32_t next[kHuffmanMaxCodeLength + 1];
+  next[1] = 0;
+  for (int len = 2; len <= kHuffmanMaxCodeLength; ++len) next[len] = next[len - 1] + count[len - 1];
+  std::uint16_t order[kHuffmanSymbols];
+  for (int s = 0; s < kHuffmanSymbols; ++s)
+    if (lengths[s] != 0) order[next[lengths[s]]++] = static_cast<std::uint16_t>(s);
+  const std::uint32_t used = kHuffmanSymbols - count[0];
   std::uint32_t pos = 0;
-  for (int len = 1; len <= kHuffmanMaxCodeLength; ++len) {
-    if (count[len] == 0) continue;
+  for (std::uint32_t k = 0; k < used; ++k) {
+    const int s = order[k], len = lengths[s];
     const std::uint32_t span = 1u << (kTableIndexBits - len);
-    for (int s = 0; s < kHuffmanSymbols; ++s) {
-      if (lengths[s] != len) continue;
-      const auto entry = static_cast<std::uint16_t>(s | (len << 9));
-      std::fill_n(table + pos, span, entry);
-      pos += span;
-    }
+    // Each code's run of entries, filled by doubling copies: a table is built
+    // for every block and the short codes cover thousands of entries.
+    table[pos] = static_cast<std::uint16_t>(s | (len << 9));
+    for (std::uint32_t done = 1; done < span; done *= 2)
+      std::memcpy(table + pos + done, table + pos, std::min(done, span - done) * sizeof *table);
+    pos += span;
   }
   return true;
 }

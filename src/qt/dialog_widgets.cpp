@@ -9,6 +9,8 @@
 #include "qt/events_dialog.h"
 #include "qt/insert_item_dialog.h"
 #include "qt/list_editors.h"
+#include "qt/other_dialogs.h"
+#include "qt/search_dialogs.h"
 #include "qt/qt_platform.h"
 #include "qt/wac_check_window.h"
 
@@ -52,6 +54,10 @@ void registerDialogWidgets(QtPlatform& platform) {
   registerListEditorDialogs(platform);
   // Item Attributes, General Information and Map Colours.
   registerAttributeDialogs(platform);
+  // Tile Select, Weapon Loadouts, Briefing, Group Rotate, Numeric Move/Copy, Centre.
+  registerOtherDialogs(platform);
+  // Search Items, Integrity Check, About and Global Replace.
+  registerSearchDialogs(platform);
 }
 
 } // namespace kav::qt

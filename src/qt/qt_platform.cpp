@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProgressBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -35,6 +36,11 @@ class StatusWindow : public platform::StatusDisplay {
     m_line->setObjectName(QStringLiteral("line"));
     m_line->setTextFormat(Qt::PlainText);
     layout->addWidget(m_line);
+    // The figure shows only for work of a known size.
+    m_progress = new QProgressBar(m_window);
+    m_progress->setObjectName(QStringLiteral("progress"));
+    m_progress->setVisible(false);
+    layout->addWidget(m_progress);
     // Wide enough for a model file name without the window jumping about.
     m_window->setMinimumWidth(m_line->fontMetrics().averageCharWidth() * 48);
     m_window->show();
@@ -52,12 +58,24 @@ class StatusWindow : public platform::StatusDisplay {
     flush();
   }
 
+  void setProgress(int done, int total) override {
+    if (!m_window) return;
+    m_progress->setRange(0, total);
+    m_progress->setValue(done);
+    if (!m_progress->isVisible()) {
+      m_progress->setVisible(true);
+      m_window->adjustSize();
+    }
+    flush();
+  }
+
  private:
   // Paints now: the operation holds the event loop until it is done.
   static void flush() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
 
   QPointer<QDialog> m_window;
   QLabel* m_line = nullptr;
+  QProgressBar* m_progress = nullptr;
   int& m_open; // the platform's count of open status windows
 };
 

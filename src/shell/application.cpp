@@ -15,6 +15,8 @@
 #include "shell/command_ids.h"
 #include "shell/editing.h"
 #include "shell/editor_dialogs.h"
+#include "shell/other_dialogs.h"
+#include "shell/search_dialogs.h"
 #include "shell/insert_item.h"
 #include "shell/mouse_tools.h"
 #include "shell/menus.h"
@@ -135,6 +137,10 @@ Application::Application() {
   installEditorDialogs(*this);
   // Item Attributes and General Information.
   installAttributeDialogs(*this);
+  // Weapon Loadouts, Briefing, Group Rotate, Numeric Move/Copy and Centre.
+  installOtherDialogs(*this);
+  // Search Items, Integrity Check, About and Global Replace.
+  installSearchDialogs(*this);
 }
 
 MouseTools& Application::mouseTools() {
@@ -236,6 +242,7 @@ void Application::createMainWindow() {
   // 2. View state (and the Insert Item dialog's remembered choices).
   m_view = mapview::ViewState{};
   m_editing->insertSettings = InsertSettings{};
+  m_editing->numericMove = dialogs::NumericMoveMemory{};
   // 3-6. Window, menu and main controls; the title without a file name.
   WindowMetrics metrics = m_host->createMainWindow();
   m_unit = metrics.unit;
@@ -299,9 +306,9 @@ void Application::resetPage(int index) {
   page(index).selection.clear();
 }
 
-bool Application::loadPageTerrain(int index) {
-  const bool loaded =
-      gamedata::loadTerrain(*m_terrain, mission::textOf(page(index).document->general.terrain));
+bool Application::loadPageTerrain(int index, const gamedata::TerrainProgressFn& progress) {
+  const bool loaded = gamedata::loadTerrain(
+      *m_terrain, mission::textOf(page(index).document->general.terrain), progress);
   loadTileStrip(*this, index);
   return loaded;
 }

@@ -141,7 +141,7 @@ class Application {
   // Loads the terrain named by page `index`'s document and then the page's
   // tile strip. False when the terrain could not be loaded (a missing height
   // file has been reported to the user).
-  bool loadPageTerrain(int index);
+  bool loadPageTerrain(int index, const gamedata::TerrainProgressFn& progress = {});
 
   // Template placement: each click pastes the placement template (the mouse
   // tools carry it out).
@@ -241,10 +241,6 @@ class Application {
   // current page's; reading, saving and exporting reach them through the page
   // hooks).
   tools::MapColourTable& mapColours() { return m_mapColours; }
-  // The Tile Select dialog, which the item attributes command opens instead
-  // for a map tile while the map shows tiles; its owner installs it. Unset,
-  // the Item Attributes dialog opens.
-  std::function<void()> openTileSelect;
 
   // The recent missions, most recent first; "" marks a free entry.
   const std::array<std::string, kRecentMissions>& recentMissions() const { return m_prefs.recent; }

@@ -17,6 +17,7 @@
 #include "shell/editing.h"
 #include "shell/insert_item.h"
 #include "shell/main_window_host.h"
+#include "shell/other_dialogs.h"
 #include "shell/page_models.h"
 #include "shell/tile_tool.h"
 #include "text/textbin.h"
@@ -118,11 +119,11 @@ void editItemAttributes(Application& app) {
   Page& page = app.currentPage();
   if (page.selection.empty()) return;
   const mission::MissionDocument& document = app.document();
-  if (app.openTileSelect && (app.view().viewFlags & mapview::kFlagTileShow) != 0)
+  if ((app.view().viewFlags & mapview::kFlagTileShow) != 0)
     for (int index : page.selection)
       if (index >= 0 && index < document.general.item_count &&
           document.items[static_cast<std::size_t>(index)].isMapTile()) {
-        app.openTileSelect();
+        openTileSelect(app, page);
         return;
       }
   dialogs::ItemAttributesDialog dialog(app.document(), page.selection, attributeServices(app));

@@ -15,6 +15,7 @@
 
 #include "mission/document.h"
 #include "mission/edit_ops.h"
+#include "dialogs/other_dialogs.h"
 #include "mission/history.h"
 #include "shell/insert_item.h"
 
@@ -53,6 +54,8 @@ struct EditingState {
   std::function<void()> itemsChanged;
   // The Insert Item dialog's remembered choices.
   InsertSettings insertSettings;
+  // Numeric Move/Copy's remembered deltas and action.
+  dialogs::NumericMoveMemory numericMove;
   std::unique_ptr<MouseTools> tools;
 };
 

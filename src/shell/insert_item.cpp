@@ -19,11 +19,6 @@
 namespace kav::shell {
 namespace {
 
-constexpr TypeFilterEntry kTypeFilters[] = {
-    {0, "All"},     {1, "Vehicles"}, {2, "Decorations"}, {3, "People"},    {4, "Markers"},
-    {5, "Buildings"}, {6, "Objects"}, {9, "Foliage"},    {10, "PowerUps"}, {101, "Utilities"},
-};
-
 bool lessNoCase(const std::string& a, const std::string& b) {
   return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
     return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
@@ -37,7 +32,7 @@ std::int32_t wrap32(std::int64_t v) {
 } // namespace
 
 std::span<const TypeFilterEntry> insertTypeFilters() {
-  return kTypeFilters;
+  return dialogs::itemTypeFilters();
 }
 
 InsertItemModel::InsertItemModel(Application& app, InsertSettings& settings)
@@ -140,23 +135,7 @@ PreviewPicture InsertItemModel::preview() const {
     return out;
   }
   const mission::CatalogRecord* record = m_app.itemCatalog().record(data);
-  if (!record || record->graphic[0] == '\0') return out;
-  const std::string graphic(record->graphic, strnlen(record->graphic, sizeof record->graphic));
-  gamedata::Image image;
-  if (gamedata::importPcx32(image, platform::setExtension(graphic, "pcx")) != gamedata::kImportOk ||
-      image.width == 0 || image.height == 0 || image.pixels.empty())
-    return out;
-  // 200 pixels wide, the height keeping the picture's proportions.
-  out.width = kPreviewWidth;
-  out.height = std::max(1, image.height * kPreviewWidth / image.width);
-  out.pixels.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
-  for (int y = 0; y < out.height; ++y)
-    for (int x = 0; x < out.width; ++x) {
-      const int sx = x * image.width / out.width, sy = y * image.height / out.height;
-      out.pixels[static_cast<std::size_t>(y * out.width + x)] =
-          image.pixels[static_cast<std::size_t>(sy * image.width + sx)];
-    }
-  return out;
+  return record ? dialogs::graphicPreview(*record, kPreviewWidth) : out;
 }
 
 bool InsertItemModel::randomFacing() const {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dialogs/item_lists.h"
 #include "platform/platform.h"
 
 namespace kav::shell {
@@ -33,10 +34,7 @@ struct InsertSettings {
 };
 
 // The type filter list: the class and its label.
-struct TypeFilterEntry {
-  int typeClass;
-  std::string_view text;
-};
+using dialogs::TypeFilterEntry;
 std::span<const TypeFilterEntry> insertTypeFilters();
 
 // An offered entry: "graphic\tname" (or the name), and the catalog index (for
@@ -47,16 +45,12 @@ struct InsertListEntry {
 };
 
 // A picture for the preview (0xAARRGGBB, top row first).
-struct PreviewPicture {
-  int width = 0, height = 0;
-  std::vector<std::uint32_t> pixels;
-  bool empty() const { return pixels.empty(); }
-};
+using dialogs::PreviewPicture;
 
 class InsertItemModel final : public platform::DialogModel {
  public:
   static constexpr std::string_view kResourceName = "INSERTITEM";
-  static constexpr int kPreviewWidth = 200;
+  static constexpr int kPreviewWidth = dialogs::kPreviewWidth;
 
   InsertItemModel(Application& app, InsertSettings& settings);
   std::string_view resourceName() const override { return kResourceName; }

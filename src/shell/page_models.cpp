@@ -70,12 +70,24 @@ int loadPageModels(Application& app, int index) {
   dialogs::StatusWindow status;
   status.setLine(text::displayText("Dialog Message", "LOADINGMODELS"));
   int loaded = 0;
-  for (const std::string& name : missing) {
+  const int total = static_cast<int>(missing.size());
+  for (int i = 0; i < total; ++i) {
+    const std::string& name = missing[static_cast<std::size_t>(i)];
     status.setLine(text::displayFormat("Dialog Message", "LOADING...", {name}));
+    status.setProgress(i, total);
     if (g_source->load(name)) ++loaded;
   }
+  status.setProgress(total, total);
   g_source->passDone();
   return loaded;
+}
+
+bool reloadPageTerrain(Application& app, int index) {
+  dialogs::StatusWindow status;
+  status.setLine(text::displayFormat(
+      "Dialog Message", "LOADING...",
+      {std::string(mission::textOf(app.page(index).document->general.terrain))}));
+  return app.loadPageTerrain(index, [&status](int done, int steps) { status.setProgress(done, steps); });
 }
 
 } // namespace kav::shell

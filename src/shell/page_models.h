@@ -64,7 +64,13 @@ void releasePageModels(Application& app, int index);
 // Loads the models page `index`'s items need and the registry does not hold,
 // showing the status window ("LOADINGMODELS", then "LOADING..." with each
 // name) while it works; no window when there is nothing to load. Returns how
-// many were loaded.
+// many were loaded. The window's progress figure counts the models.
 int loadPageModels(Application& app, int index);
+
+// Reloads the terrain page `index`'s document names (and the page's tile
+// strip) with the status window showing "LOADING..." with the terrain's name
+// and how many of the load's steps are done: the terrain reload of a changed
+// general information. False when the terrain could not be loaded.
+bool reloadPageTerrain(Application& app, int index);
 
 } // namespace kav::shell

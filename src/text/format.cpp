@@ -180,10 +180,16 @@ std::optional<std::string> formatChecked(std::string_view format, std::span<cons
   std::string out;
   out.reserve(format.size() + 16 * args.size());
   std::size_t pos = 0;
+  // The text between conversions, in runs up to each "%" ("%%" gives one).
   auto literal = [&](std::size_t from, std::size_t to) {
-    for (std::size_t k = from; k < to; ++k) {
-      out.push_back(format[k]);
-      if (format[k] == '%' && k + 1 < to && format[k + 1] == '%') ++k; // "%%"
+    while (from < to) {
+      const std::size_t percent = format.find('%', from);
+      const std::size_t stop = percent < to ? percent : to;
+      out.append(format.substr(from, stop - from));
+      if (stop == to) return;
+      out.push_back('%');
+      from = stop + 1;
+      if (from < to && format[from] == '%') ++from;
     }
   };
   for (std::size_t i = 0; i < conversions.count; ++i) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "mission/bms_format.h"
 #include "mission/catalogs.h"
 #include "mission/document.h"
 #include "mission/mis_format.h"
@@ -282,6 +283,9 @@ void buildLargeSampleMission(MissionDocument& doc) {
   setText(g.terrain, kSampleTerrain);
   setText(g.sunset, kSampleEnvironment);
   setText(g.briefing, "Every slot of the item table is in use.");
+  // A game type that takes thousands of vehicles: the mission passes the
+  // integrity check as it stands.
+  g.attrib = static_cast<std::int32_t>(0x00800000u);
   for (int n = 1; n < kGroupSlots; ++n)
     setText(doc.groups[static_cast<std::size_t>(n)].description, "Group " + std::to_string(n));
   for (int n = 1; n <= 200; ++n)
@@ -329,9 +333,9 @@ void buildLargeSampleMission(MissionDocument& doc) {
     tile.extra_val[1] =
         pageHooks().placeTile(k % 16, tile.position[0], tile.position[1], tile.extra_val[0], 0);
   }
-  // 200 waypoint lists of 40 markers.
+  // 200 waypoint lists of 32 markers, as many as a binary mission holds.
   for (int list = 1; list <= 200; ++list)
-    for (int k = 0; k < 40; ++k) {
+    for (int k = 0; k < bms::kWaypointPositions; ++k) {
       Item& wp = next(kTypeWaypoint, metres(list * 10 + k), metres(2000 + k * 3));
       wp.waypoint_id = list;
       wp.wpnumber = k;
@@ -373,7 +377,7 @@ void buildLargeSampleMission(MissionDocument& doc) {
     for (int r = 0; r < 4; ++r) {
       ev.triggers[static_cast<std::size_t>(r)] =
           trigger(r == 0 ? 0 : 1, 1 + random.below(2), random.below(14), 1 + random.below(63),
-                  random.below(100));
+                  random.below(kGroupSlots)); // an SSN or a group, both defined
       ev.actions[static_cast<std::size_t>(r)] =
           action(1 + random.below(27), random.below(6), random.below(64), random.below(64),
                  random.below(1000));

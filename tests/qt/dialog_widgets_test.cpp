@@ -4,6 +4,7 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 
@@ -78,6 +79,14 @@ TEST(StatusWindow, ShowsEachLineAndClosesWithItsOperation) {
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->text(), QStringLiteral("Loading soldier_long_model_name_01.3DI..."));
     EXPECT_GE(line->width(), line->sizeHint().width()); // the whole line shows
+    // The figure shows only once work of a known size reports it.
+    auto* bar = window->findChild<QProgressBar*>(QStringLiteral("progress"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->isVisible());
+    status->setProgress(1, 4);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->maximum(), 4);
+    EXPECT_EQ(bar->value(), 1);
   }
   QApplication::processEvents();
   EXPECT_EQ(find(), nullptr);

@@ -12,6 +12,9 @@ class FakeStatus : public platform::StatusDisplay {
   void setLine(std::string_view text) override {
     m_fake.statusWindows[m_index].lines.emplace_back(text);
   }
+  void setProgress(int done, int total) override {
+    m_fake.statusWindows[m_index].progress.emplace_back(done, total);
+  }
 
  private:
   FakePlatform& m_fake;
@@ -92,7 +95,7 @@ bool FakePlatform::pressDialogOk(std::string_view resourceName) {
 
 std::unique_ptr<platform::StatusDisplay> FakePlatform::openStatusWindow(
     std::string_view resourceName, std::string_view title) {
-  statusWindows.push_back({std::string(resourceName), std::string(title), {}, true});
+  statusWindows.push_back({std::string(resourceName), std::string(title), {}, {}, true});
   return std::make_unique<FakeStatus>(*this, statusWindows.size() - 1);
 }
 

@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -52,6 +53,8 @@ class FakePlatform : public platform::Platform {
     std::string resourceName;
     std::string title;
     std::vector<std::string> lines;
+    // Each progress figure given, as (done, total).
+    std::vector<std::pair<int, int>> progress;
     bool open = true;
   };
   std::vector<StatusWindowRecord> statusWindows;

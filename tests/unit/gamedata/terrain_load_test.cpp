@@ -212,3 +212,26 @@ TEST_F(TerrainLoad, NoTerrainClearsAndAMissingDefinitionFailsSilently) {
 
 } // namespace
 } // namespace kav::gamedata
+
+namespace kav::gamedata {
+namespace {
+
+TEST_F(TerrainLoad, ProgressIsToldBeforeEachStepAndOnceComplete) {
+  std::vector<int> steps;
+  auto record = [&steps](int done, int total) {
+    EXPECT_EQ(total, kTerrainLoadSteps);
+    steps.push_back(done);
+  };
+  writeTerrain();
+  ASSERT_TRUE(loadTerrain(*terrain, "hills", record));
+  EXPECT_EQ(steps, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+
+  // A load that fails at the height grid never reports itself complete.
+  steps.clear();
+  std::filesystem::remove(box / "hills.cpt");
+  EXPECT_FALSE(loadTerrain(*terrain, "hills", record));
+  EXPECT_EQ(steps, (std::vector<int>{0, 1, 2}));
+}
+
+} // namespace
+} // namespace kav::gamedata

@@ -419,9 +419,10 @@ TEST(MapItems, WireframeEdgesOfListsStripsAndCollisionFaces) {
 }
 
 // Zoomed far out a model covers a few pixels and its many edges repeat the
-// same short lines; drawing each repeated line once must give the very pixels
-// that drawing every edge gives, wherever the model falls between pixels.
-TEST(MapItems, ModelsOfAFewPixelsDrawTheSamePixelsAsEveryEdge) {
+// same short lines, and a mesh repeats its corners; drawing each repeated
+// line once, between distinct corners, must give the very pixels that drawing
+// every edge gives, wherever the model falls between pixels.
+TEST(MapItems, ShortcutsDrawTheSamePixelsAsEveryEdge) {
   MapFixture map(64, 64);
   // A ring of list triangles round the centre, plus a strip across it.
   WireLevel level;
@@ -434,8 +435,17 @@ TEST(MapItems, ModelsOfAFewPixelsDrawTheSamePixelsAsEveryEdge) {
   }
   WireGroup list{false, {}};
   for (std::uint32_t i = 1; i <= kRing; ++i) list.indices.insert(list.indices.end(), {0, i, i % kRing + 1});
+  // Corners repeated as a mesh repeats them for faces of their own, drawn
+  // again the other way round.
+  const auto copies = static_cast<std::uint32_t>(level.vertices.size());
+  for (std::uint32_t i = 1; i <= kRing; ++i) level.vertices.push_back(level.vertices[i]);
+  for (std::uint32_t i = 0; i < kRing; ++i)
+    list.indices.insert(list.indices.end(), {copies + (i + 1) % kRing, copies + i, 0});
   level.groups.push_back(list);
   level.groups.push_back({true, {1, 7, 13, 19, 19, 4, 10}});
+  WireLevel prepared = level;
+  prepared.prepare();
+  ASSERT_EQ(prepared.points.size(), kRing + 1u);
   auto everyEdge = [&](MapPainter& p, const double (&m)[4][2]) {
     auto at = [&](std::uint32_t i) {
       const ModelPoint& v = level.vertices[i];
@@ -462,16 +472,20 @@ TEST(MapItems, ModelsOfAFewPixelsDrawTheSamePixelsAsEveryEdge) {
     }
   };
   // Zooms from under a pixel across to about six pixels across (beyond the
-  // few-pixel box), at positions a fraction of a pixel apart, turned.
-  for (const float zoom : {0.0006f, 0.0015f, 0.003f, 0.0045f})
+  // few-pixel box) and a close look, at positions a fraction of a pixel
+  // apart, turned.
+  for (const float zoom : {0.0006f, 0.0015f, 0.003f, 0.0045f, 0.08f})
     for (int step = 0; step < 12; ++step) {
       map.look(0, 0, zoom);
       const std::int32_t position[3] = {step * 9000 - 50000, step * 5300 - 30000, 0};
       double m[4][2];
       itemTransform(0, step * 37, 0, 0, position, 0, 0, m);
-      EXPECT_EQ(paintedBy(map, [&](MapPainter& p) { p.wireframe(level, m, 0xFFFFFF); }),
-                paintedBy(map, [&](MapPainter& p) { everyEdge(p, m); }))
+      const Picture expected = paintedBy(map, [&](MapPainter& p) { everyEdge(p, m); });
+      EXPECT_EQ(paintedBy(map, [&](MapPainter& p) { p.wireframe(level, m, 0xFFFFFF); }), expected)
           << "zoom " << zoom << " step " << step;
+      EXPECT_EQ(paintedBy(map, [&](MapPainter& p) { p.wireframe(prepared, m, 0xFFFFFF); }),
+                expected)
+          << "prepared, zoom " << zoom << " step " << step;
     }
 }
 

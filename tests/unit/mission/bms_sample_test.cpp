@@ -102,13 +102,9 @@ TEST_F(SampleExport, FilesWalkToTheirLengthAndCarryTheWholeMission) {
     const std::string out = (sandbox / "out.bms").string();
     platform.messages.clear();
     ASSERT_TRUE(exportBinaryMission(*doc, out, options, &result)) << result.error;
-    // The large mission has thousands of vehicles: the game's limit is shown.
-    if (name == std::string_view(tools::kLargeSampleMission)) {
-      ASSERT_EQ(platform.messages.size(), 1u);
-      EXPECT_NE(platform.messages[0].text.find("vehicles exceed"), std::string::npos);
-    } else {
-      EXPECT_TRUE(platform.messages.empty());
-    }
+    // The large mission has thousands of vehicles in a game type that takes
+    // them: no limit is shown.
+    EXPECT_TRUE(platform.messages.empty());
 
     const std::vector<std::uint8_t> file = test::readBytes(out);
     std::string why;

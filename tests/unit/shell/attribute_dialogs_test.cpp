@@ -81,7 +81,7 @@ TEST_F(AttributeDialogsTest, EditingAPersonReachesTheSavedMission) {
 }
 
 // Nothing opens for an empty selection; a map tile while the map shows tiles
-// opens the Tile Select dialog through its hook.
+// opens the Tile Select dialog instead.
 TEST_F(AttributeDialogsTest, EmptySelectionAndMapTiles) {
   EXPECT_TRUE(dispatcher.dispatch(cmd::EditItemAttributes));
   EXPECT_TRUE(fake.dialogs.empty());
@@ -90,16 +90,13 @@ TEST_F(AttributeDialogsTest, EmptySelectionAndMapTiles) {
   const int tile = doc.addItem(mission::kFirstMapTileType + 2, 0, 0, 0);
   item(tile).item_class = mission::kClassUtility;
   app.currentPage().selection = {tile};
-  int tileSelects = 0;
-  app.openTileSelect = [&] { ++tileSelects; };
   app.view().viewFlags |= mapview::kFlagTileShow;
   dispatcher.dispatch(cmd::EditItemAttributes);
-  EXPECT_EQ(tileSelects, 1);
-  EXPECT_TRUE(fake.dialogs.empty());
+  EXPECT_EQ(fake.dialogs, std::vector<std::string>{"Tile Select"});
   // Tiles hidden: the item attributes open on the tile.
+  fake.dialogs.clear();
   app.view().viewFlags &= ~mapview::kFlagTileShow;
   dispatcher.dispatch(cmd::EditItemAttributes);
-  EXPECT_EQ(tileSelects, 1);
   EXPECT_EQ(fake.dialogs, std::vector<std::string>{"ITEMATTRIB"});
 }
 

@@ -38,10 +38,7 @@ class DispatcherTest : public ::testing::Test {
 // and the Tile Tool panel (the editing tools install theirs with the
 // Application). Until they are installed these do nothing.
 TEST_F(DispatcherTest, WaitingCommandsDoNothingUntilTheirPartInstallsThem) {
-  const std::vector<int> waiting = {// dialogs
-                                    40007, 40025, 40026, 40022, 123, 40006, 125,
-                                    40008, 115,
-                                    // Tile Tool
+  const std::vector<int> waiting = {// Tile Tool
                                     242, 32773, 32768, 32769, 32770, 32771, 32772, 32780, 32781};
   EXPECT_EQ(app.commands().waiting(), waiting);
 
@@ -68,8 +65,8 @@ TEST_F(DispatcherTest, WaitingCommandsDoNothingUntilTheirPartInstallsThem) {
 
   // An installed handler runs; the command is no longer waiting.
   int briefing = 0, imported = 0;
-  app.commands().install(cmd::Briefing, [&] { ++briefing; });
-  EXPECT_TRUE(dispatcher.dispatch(cmd::Briefing));
+  app.commands().install(cmd::TileTool, [&] { ++briefing; });
+  EXPECT_TRUE(dispatcher.dispatch(cmd::TileTool));
   EXPECT_EQ(briefing, 1);
   EXPECT_EQ(app.commands().waiting().size(), waiting.size() - 1);
   // An auxiliary tool's own command number is known once it is installed.

@@ -91,6 +91,8 @@ TEST_F(PageModelsTest, OpenLoadsWhatTheRegistryLacksWithTheStatusWindowShowing) 
   EXPECT_EQ(status.title, "Status");
   EXPECT_EQ(status.lines,
             (Names{"Loading models...", "Loading M1000.3DI...", "Loading M1001.3DI..."}));
+  // The figure counts the models: before each one, then all done.
+  EXPECT_EQ(status.progress, (std::vector<std::pair<int, int>>{{0, 2}, {1, 2}, {2, 2}}));
   EXPECT_FALSE(status.open);
   EXPECT_EQ(models.loads, (Names{"M1000.3DI", "M1001.3DI"}));
 
