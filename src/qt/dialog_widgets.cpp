@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+#include "qt/attribute_dialogs.h"
 #include "qt/events_dialog.h"
 #include "qt/insert_item_dialog.h"
 #include "qt/list_editors.h"
@@ -51,6 +52,8 @@ void registerDialogWidgets(QtPlatform& platform) {
   // The events editor and the list editors.
   registerEventDialogs(platform);
   registerListEditorDialogs(platform);
+  // Item Attributes, General Information and Map Colours.
+  registerAttributeDialogs(platform);
   // Tile Select, Weapon Loadouts, Briefing, Group Rotate, Numeric Move/Copy, Centre.
   registerOtherDialogs(platform);
   // Search Items, Integrity Check, About and Global Replace.

@@ -11,6 +11,7 @@
 #include "platform/fixed_math.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
+#include "shell/attribute_dialogs.h"
 #include "shell/command_ids.h"
 #include "shell/editing.h"
 #include "shell/editor_dialogs.h"
@@ -134,6 +135,8 @@ Application::Application() {
   installInsertion(*this);
   // The events editor and the list editors.
   installEditorDialogs(*this);
+  // Item Attributes and General Information.
+  installAttributeDialogs(*this);
   // Weapon Loadouts, Briefing, Group Rotate, Numeric Move/Copy and Centre.
   installOtherDialogs(*this);
   // Search Items, Integrity Check, About and Global Replace.

@@ -34,41 +34,18 @@ class DispatcherTest : public ::testing::Test {
   Dispatcher dispatcher{app};
 };
 
-// The commands whose operations other parts install: the dialogs and the 3D
-// view (the editing tools and the Tile Tool install theirs with the
-// Application). Until they are installed these do nothing.
-TEST_F(DispatcherTest, WaitingCommandsDoNothingUntilTheirPartInstallsThem) {
-  const std::vector<int> waiting = {// dialogs
-                                    170, 185};
-  EXPECT_EQ(app.commands().waiting(), waiting);
+// Commands whose operations are installed by their own parts (dialogs, the 3D
+// view, the Tile Tool) after the Application starts: by now every one of them
+// has its handler, and running one runs it.
+TEST_F(DispatcherTest, EveryCommandHasItsHandler) {
+  EXPECT_EQ(app.commands().waiting(), std::vector<int>{});
+  for (const DeferredCommand& d : deferredCommands())
+    EXPECT_TRUE(app.commands().installed(d.command)) << d.command;
 
-  mission::MissionDocument& doc = app.document();
-  doc.addItem(1000, 0, 0, 0);
-  doc.addItem(1000, 65536, 0, 0);
-  app.currentPage().selection = {1};
-  app.currentPage().modified = false;
-  const std::string title = host.title;
-  const int presents = host.presentCount;
-  for (int command : waiting) {
-    EXPECT_TRUE(dispatcher.dispatch(command)) << command;
-  }
-  EXPECT_EQ(doc.itemCount(), 2);
-  EXPECT_EQ(app.currentPage().selection, std::vector<int>{1});
-  EXPECT_FALSE(app.currentPage().modified);
-  EXPECT_EQ(host.title, title);
-  EXPECT_EQ(host.presentCount, presents);
-  EXPECT_TRUE(fake.messages.empty());
-  EXPECT_TRUE(fake.filePrompts.empty());
-  EXPECT_TRUE(fake.dialogs.empty());
-  EXPECT_TRUE(fake.programs.empty());
-  EXPECT_EQ(app.view().viewFlags, mapview::kStartViewFlags);
-
-  // An installed handler runs; the command is no longer waiting.
-  int briefing = 0, imported = 0;
-  app.commands().install(cmd::TileTool, [&] { ++briefing; });
+  int replaced = 0, imported = 0;
+  app.commands().install(cmd::TileTool, [&] { ++replaced; });
   EXPECT_TRUE(dispatcher.dispatch(cmd::TileTool));
-  EXPECT_EQ(briefing, 1);
-  EXPECT_EQ(app.commands().waiting().size(), waiting.size() - 1);
+  EXPECT_EQ(replaced, 1);
   // An auxiliary tool's own command number is known once it is installed.
   EXPECT_FALSE(dispatcher.dispatch(40100));
   app.commands().install(40100, [&] { ++imported; });
