@@ -5,6 +5,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
+#include <QWheelEvent>
+#include <algorithm>
 #include <QStyleOptionButton>
 
 #include "gamedata/maptile.h"
@@ -71,6 +74,21 @@ ItemInfoPanel::ItemInfoPanel(shell::Application& app, std::function<int()> curre
     : QFrame(parent), m_app(app), m_currentTab(std::move(currentTab)) {
   setObjectName(QStringLiteral("ItemInfoWindow"));
   setFrameShape(QFrame::Panel);
+  m_scroll = new QScrollBar(Qt::Vertical, this);
+  m_scroll->setObjectName(QStringLiteral("itemInfoScroll"));
+  m_scroll->hide();
+  connect(m_scroll, &QScrollBar::valueChanged, this, [this] { update(); });
+}
+
+void ItemInfoPanel::resizeEvent(QResizeEvent* event) {
+  QFrame::resizeEvent(event);
+  const int w = m_scroll->sizeHint().width();
+  m_scroll->setGeometry(width() - frameWidth() - w, frameWidth(), w, height() - 2 * frameWidth());
+}
+
+void ItemInfoPanel::wheelEvent(QWheelEvent* event) {
+  if (!m_scroll->isVisible()) return QFrame::wheelEvent(event);
+  m_scroll->setValue(m_scroll->value() - event->angleDelta().y() / 120 * m_scroll->singleStep());
 }
 
 void ItemInfoPanel::paintEvent(QPaintEvent* event) {
@@ -82,10 +100,22 @@ void ItemInfoPanel::paintEvent(QPaintEvent* event) {
   unit.lineHeight = std::max(unit.lineHeight, fm.height());
   const shell::ItemPanelPaint paint = shell::itemPanelPaint(m_app, m_currentTab(), unit);
   constexpr int kMargin = 3;
+  int bottom = 0;
+  for (const shell::PanelLine& line : paint.lines) bottom = std::max(bottom, line.y + fm.height());
+  if (!paint.picture.empty()) bottom = std::max(bottom, paint.pictureY + paint.picture.height);
+  // The bar follows what there is to show; setting it from here is safe, its
+  // own repaint request merges with this one.
+  const int overflow = bottom + 2 * kMargin - (height() - 2 * frameWidth());
+  m_scroll->setRange(0, std::max(0, overflow));
+  m_scroll->setSingleStep(fm.height());
+  m_scroll->setPageStep(std::max(fm.height(), height() - 2 * fm.height()));
+  m_scroll->setVisible(overflow > 0);
+  const int dy = overflow > 0 ? -m_scroll->value() : 0;
+  p.setClipRect(contentsRect());
   if (!paint.picture.empty())
-    p.drawImage(kMargin + paint.pictureX, kMargin + paint.pictureY, imageOf(paint.picture));
+    p.drawImage(kMargin + paint.pictureX, kMargin + paint.pictureY + dy, imageOf(paint.picture));
   for (const shell::PanelLine& line : paint.lines)
-    p.drawText(kMargin + line.x, kMargin + line.y + fm.ascent(), fromStd(line.text));
+    p.drawText(kMargin + line.x, kMargin + line.y + dy + fm.ascent(), fromStd(line.text));
 }
 
 void ItemInfoPanel::mousePressEvent(QMouseEvent* event) {

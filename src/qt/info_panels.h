@@ -9,6 +9,7 @@
 #include <QFrame>
 #include <QImage>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QWidget>
 #include <functional>
@@ -45,10 +46,15 @@ class ItemInfoPanel : public QFrame {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   shell::Application& m_app;
   std::function<int()> m_currentTab;
+  // A tall item (a model with its dimensions, on a small screen) has more
+  // lines than the panel shows: the rest is reached with this bar or the wheel.
+  QScrollBar* m_scroll = nullptr;
 };
 
 // A button drawn with its up and down pictures from the game files; an

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <filesystem>
 
@@ -82,6 +83,18 @@ TEST(InfoPanelsWindow, InfoLinesThenPickTurnAndSaveATile) {
     QWidget* panel = window.findChild<QWidget*>(QStringLiteral("ItemInfoWindow"));
     ASSERT_NE(panel, nullptr);
     EXPECT_FALSE(panel->grab().isNull());
+    // A panel too short for every line offers the rest with its scroll bar.
+    auto* scroll = panel->findChild<QScrollBar*>(QStringLiteral("itemInfoScroll"));
+    ASSERT_NE(scroll, nullptr);
+    const QSize size = panel->size();
+    panel->resize(size.width(), panel->fontMetrics().height() * 4);
+    (void)panel->grab();
+    EXPECT_TRUE(scroll->isVisible());
+    EXPECT_GT(scroll->maximum(), 0);
+    panel->resize(size.width(), panel->fontMetrics().height() * 60);
+    (void)panel->grab();
+    EXPECT_FALSE(scroll->isVisible());
+    panel->resize(size);
 
     // BLOCK: the person leaves the selection; the buttons and the list show.
     auto* cw = window.findChild<QAbstractButton*>(QStringLiteral("TileTool32769"));
