@@ -6,6 +6,7 @@
 #include "shell/command_ids.h"
 #include "shell/dispatcher.h"
 #include "shell/editing.h"
+#include "shell/main_window_host.h"
 
 namespace kav::shell {
 namespace {
@@ -216,6 +217,20 @@ void MouseTools::updatePreview(int px, int py, bool present) {
 }
 
 // --- presses and releases ---
+
+void MouseTools::leftDoubleClick(int px, int py, bool ctrl, bool shift) {
+  const bool plainClick = !m_zoomDrag && tool() == MouseTool::Idle && !ctrl && !shift &&
+                          m_app.view().insertMode == 0;
+  leftPress(px, py, ctrl, shift);
+  if (!plainClick) return;
+  const int hit = hitTest(px, py);
+  if (hit < 0) return;
+  std::vector<int>& selected = m_app.currentPage().selection;
+  selected.erase(std::remove(selected.begin(), selected.end(), hit), selected.end());
+  selected.push_back(hit);
+  selectionChanged(m_app);
+  if (MainWindowHost* host = m_app.host()) host->postCommand(cmd::EditItemAttributes);
+}
 
 void MouseTools::leftPress(int px, int py, bool ctrl, bool shift) {
   if (m_zoomDrag) return;

@@ -33,7 +33,11 @@ class MouseTools {
 
   // --- what the map window feeds ---
   void leftPress(int px, int py, bool ctrl, bool shift);
-  void leftDoubleClick(int px, int py, bool ctrl, bool shift) { leftPress(px, py, ctrl, shift); }
+  // A double click is a second press at the same point; when it lands on an
+  // item with no tool, modifier or insert mode in play, that item ends up
+  // selected as the focus (the two presses would have toggled it off again)
+  // and its attributes open (command 170, posted).
+  void leftDoubleClick(int px, int py, bool ctrl, bool shift);
   void leftRelease(int px, int py);
   void rightPress(int px, int py, bool ctrl, bool shift);
   void rightRelease(int px, int py);

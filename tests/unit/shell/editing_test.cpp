@@ -71,13 +71,26 @@ TEST_F(EditingTest, ClicksToggleTheNearestItemAndEmptyMapKeepsTheSelection) {
   // Far from everything (beyond about 362 pixels): nothing is hit.
   tools().leftPress(px(400), py(-280), false, false);
   EXPECT_EQ(sel(), (std::vector<int>{1, 0}));
-  // A click on a selected item deselects it; a double click is a click.
-  tools().leftDoubleClick(px(100), py(0), false, false);
+  // A click on a selected item deselects it.
+  tools().leftPress(px(100), py(0), false, false);
   EXPECT_EQ(sel(), std::vector<int>{0});
+  // A double click's second press leaves its item selected as the focus and
+  // asks for the item's attributes; on empty map it is a click and asks nothing.
+  host.postedCommands.clear();
+  tools().leftDoubleClick(px(100), py(0), false, false);
+  EXPECT_EQ(sel(), (std::vector<int>{0, 1}));
+  EXPECT_EQ(host.postedCommands, std::vector<int>{cmd::EditItemAttributes});
+  tools().leftDoubleClick(px(400), py(-280), false, false);
+  EXPECT_EQ(sel(), (std::vector<int>{0, 1}));
+  // With Shift it starts a band as a press does, and opens nothing.
+  tools().leftDoubleClick(px(100), py(0), false, true);
+  EXPECT_EQ(tools().tool(), MouseTool::BandSelect);
+  tools().leftRelease(px(100), py(0));
+  EXPECT_EQ(host.postedCommands.size(), 1u);
   // A hidden item is not hit (the others are too far away).
   item(2).hidden = 1;
   tools().leftPress(px(-300), py(250), false, false);
-  EXPECT_EQ(sel(), std::vector<int>{0});
+  EXPECT_EQ(sel(), (std::vector<int>{0, 1}));
 }
 
 TEST_F(EditingTest, TheModifiersOfALeftPressChooseTheTool) {
