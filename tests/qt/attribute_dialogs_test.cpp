@@ -17,6 +17,7 @@
 #include <functional>
 
 #include "mission/fixed_text.h"
+#include "qt/dialog_driver.h"
 #include "qt/dialog_widgets.h"
 #include "qt/qt_platform.h"
 #include "shell/application.h"
@@ -30,10 +31,11 @@
 namespace kav::qt {
 namespace {
 
+using test::activeDialog;
+
 namespace fs = std::filesystem;
 namespace cmd = shell::cmd;
 
-QDialog* activeDialog() { return qobject_cast<QDialog*>(QApplication::activeModalWidget()); }
 
 template <typename T> T* child(QWidget* parent, const char* name) {
   T* found = parent ? parent->findChild<T*>(QString::fromLatin1(name)) : nullptr;
@@ -65,22 +67,7 @@ class AttributeDialogsQtTest : public ::testing::Test {
   // Runs `command` while `drive` works the dialog that opens; a dialog left
   // open is closed by a guard so that a fault fails, not hangs.
   void run(int command, std::function<void(QDialog*)> drive) {
-    bool driven = false;
-    QTimer::singleShot(0, [&] {
-      QDialog* dialog = activeDialog();
-      EXPECT_NE(dialog, nullptr);
-      if (!dialog) return;
-      driven = true;
-      drive(dialog);
-    });
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [] {
-      while (QDialog* d = activeDialog()) d->done(QDialog::Rejected);
-    });
-    guard.start(10000);
-    EXPECT_TRUE(dispatcher.dispatch(command));
-    EXPECT_TRUE(driven);
+    test::whileDialogRuns([&] { EXPECT_TRUE(dispatcher.dispatch(command)); }, drive);
   }
   int firstOfClass(int itemClass) {
     for (int i = 0; i < app.document().general.item_count; ++i)

@@ -19,6 +19,7 @@
 #include "dialogs/list_editors.h"
 #include "mission/document.h"
 #include "mission/fixed_text.h"
+#include "qt/dialog_driver.h"
 #include "qt/dialog_widgets.h"
 #include "qt/qt_platform.h"
 #include "support/editor_texts.h"
@@ -27,9 +28,8 @@
 namespace kav::qt {
 namespace {
 
-QDialog* activeDialog() {
-  return qobject_cast<QDialog*>(QApplication::activeModalWidget());
-}
+using test::activeDialog;
+
 
 template <typename T> T* child(QWidget* parent, const char* name) {
   T* found = parent ? parent->findChild<T*>(QString::fromLatin1(name)) : nullptr;
@@ -50,22 +50,8 @@ class EditorDialogsQtTest : public ::testing::Test {
   // Runs `model` through the platform while `drive` works the dialog; a
   // dialog left open is closed by a guard so that a fault fails, not hangs.
   int run(platform::DialogModel& model, std::function<void(QDialog*)> drive) {
-    bool driven = false;
-    QTimer::singleShot(0, [&] {
-      QDialog* dialog = activeDialog();
-      EXPECT_NE(dialog, nullptr);
-      if (!dialog) return;
-      driven = true;
-      drive(dialog);
-    });
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [] {
-      while (QDialog* d = activeDialog()) d->done(QDialog::Rejected);
-    });
-    guard.start(10000);
-    const int code = qtPlatform.runDialog(model);
-    EXPECT_TRUE(driven);
+    int code = 0;
+    test::whileDialogRuns([&] { code = qtPlatform.runDialog(model); }, drive);
     return code;
   }
   dialogs::EditorPage page() {
