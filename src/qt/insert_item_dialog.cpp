@@ -28,6 +28,30 @@ QString fromText(std::string_view text) {
 
 } // namespace
 
+QListWidget* newTypeFilterList(QWidget* parent, int chosenClass) {
+  auto* types = new QListWidget(parent);
+  types->setObjectName(QStringLiteral("typeFilter"));
+  for (const shell::TypeFilterEntry& t : shell::insertTypeFilters()) {
+    auto* row = new QListWidgetItem(fromText(t.text), types);
+    row->setData(Qt::UserRole, t.typeClass);
+    if (t.typeClass == chosenClass) types->setCurrentItem(row);
+  }
+  types->setMaximumHeight(types->sizeHintForRow(0) * 11);
+  return types;
+}
+
+QListWidget* newSubtypeFilterList(QWidget* parent, const std::vector<std::string>& names,
+                                  const std::function<bool(int)>& selected) {
+  auto* subtypes = new QListWidget(parent);
+  subtypes->setObjectName(QStringLiteral("subtypeFilter"));
+  subtypes->setSelectionMode(QAbstractItemView::MultiSelection);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    auto* row = new QListWidgetItem(fromText(names[i]), subtypes);
+    row->setSelected(selected(static_cast<int>(i)));
+  }
+  return subtypes;
+}
+
 InsertItemDialog::InsertItemDialog(shell::InsertItemModel& model, QWidget* parent)
     : QDialog(parent), m_model(model) {
   setObjectName(QStringLiteral("INSERTITEM"));
@@ -36,23 +60,10 @@ InsertItemDialog::InsertItemDialog(shell::InsertItemModel& model, QWidget* paren
 
   // The filters on the left.
   auto* filters = new QVBoxLayout;
-  m_types = new QListWidget(this);
-  m_types->setObjectName(QStringLiteral("typeFilter"));
-  for (const shell::TypeFilterEntry& t : shell::insertTypeFilters()) {
-    auto* row = new QListWidgetItem(fromText(t.text), m_types);
-    row->setData(Qt::UserRole, t.typeClass);
-    if (t.typeClass == model.typeFilter()) m_types->setCurrentItem(row);
-  }
-  m_types->setMaximumHeight(m_types->sizeHintForRow(0) * 11);
+  m_types = newTypeFilterList(this, model.typeFilter());
   filters->addWidget(m_types);
-  m_subtypes = new QListWidget(this);
-  m_subtypes->setObjectName(QStringLiteral("subtypeFilter"));
-  m_subtypes->setSelectionMode(QAbstractItemView::MultiSelection);
-  const std::vector<std::string> names = model.subtypeNames();
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    auto* row = new QListWidgetItem(fromText(names[i]), m_subtypes);
-    row->setSelected(model.subtypeSelected(static_cast<int>(i)));
-  }
+  m_subtypes = newSubtypeFilterList(this, model.subtypeNames(),
+                                    [&model](int i) { return model.subtypeSelected(i); });
   filters->addWidget(m_subtypes);
   m_exclude = new QCheckBox(QStringLiteral("Exclude Subtypes"), this);
   m_exclude->setChecked(model.excludeSubtypes());

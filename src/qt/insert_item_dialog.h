@@ -2,6 +2,9 @@
 // The Insert Item dialog's widgets over its model (shell/insert_item.h).
 
 #include <QDialog>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "shell/insert_item.h"
 
@@ -15,6 +18,13 @@ class QTreeWidget;
 namespace kav::qt {
 
 class QtPlatform;
+
+// The type and subtype filter lists of Insert Item, which Search Items shows
+// as well: the types with `chosenClass` current, the subtypes (multiple
+// selection) with those `selected` gives selected.
+QListWidget* newTypeFilterList(QWidget* parent, int chosenClass);
+QListWidget* newSubtypeFilterList(QWidget* parent, const std::vector<std::string>& names,
+                                  const std::function<bool(int)>& selected);
 
 class InsertItemDialog : public QDialog {
  public:

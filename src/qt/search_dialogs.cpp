@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include "dialogs/search_items.h"
+#include "qt/insert_item_dialog.h"
 #include "dialogs/small_dialogs.h"
 #include "qt/qt_platform.h"
 #include "text/textbin.h"
@@ -46,23 +47,10 @@ class SearchItemsDialog : public QDialog {
 
     // The filters on the left, as in Insert Item.
     auto* filters = new QVBoxLayout;
-    m_types = new QListWidget(this);
-    m_types->setObjectName(QStringLiteral("typeFilter"));
-    for (const dialogs::TypeFilterEntry& t : dialogs::itemTypeFilters()) {
-      auto* row = new QListWidgetItem(fromText(t.text), m_types);
-      row->setData(Qt::UserRole, t.typeClass);
-      if (t.typeClass == model.typeFilter()) m_types->setCurrentItem(row);
-    }
-    m_types->setMaximumHeight(m_types->sizeHintForRow(0) * 11);
+    m_types = newTypeFilterList(this, model.typeFilter());
     filters->addWidget(m_types);
-    m_subtypes = new QListWidget(this);
-    m_subtypes->setObjectName(QStringLiteral("subtypeFilter"));
-    m_subtypes->setSelectionMode(QAbstractItemView::MultiSelection);
-    const std::vector<std::string> names = model.subtypeNames();
-    for (std::size_t i = 0; i < names.size(); ++i) {
-      auto* row = new QListWidgetItem(fromText(names[i]), m_subtypes);
-      row->setSelected(model.subtypeSelected(static_cast<int>(i)));
-    }
+    m_subtypes = newSubtypeFilterList(this, model.subtypeNames(),
+                                      [&model](int i) { return model.subtypeSelected(i); });
     filters->addWidget(m_subtypes);
     auto* clear = new QPushButton(QStringLiteral("Clear Selection"), this);
     filters->addWidget(clear);
