@@ -381,39 +381,11 @@ void forEachEdge(const WireLevel& level, Edge&& edge) {
 
 } // namespace
 
-void WireLevel::prepare() {
-  // Distinct positions, compared bit for bit: equal floats give equal map
-  // points under any transform, so lines between them draw alike.
-  struct Key {
-    float x, y, z;
-    std::uint32_t vertex;
-  };
-  std::vector<Key> keys(vertices.size());
-  for (std::uint32_t i = 0; i < keys.size(); ++i)
-    keys[i] = {vertices[i].x, vertices[i].y, vertices[i].z, i};
-  auto bits = [](const Key& k) {
-    return std::array<std::uint32_t, 3>{std::bit_cast<std::uint32_t>(k.x),
-                                        std::bit_cast<std::uint32_t>(k.y),
-                                        std::bit_cast<std::uint32_t>(k.z)};
-  };
-  std::sort(keys.begin(), keys.end(), [&](const Key& l, const Key& r) {
-    return std::pair(bits(l), l.vertex) < std::pair(bits(r), r.vertex);
-  });
-  std::vector<std::uint32_t> pointOf(vertices.size());
-  points.clear();
-  for (std::size_t k = 0; k < keys.size(); ++k) {
-    if (k == 0 || bits(keys[k]) != bits(keys[k - 1]))
-      points.push_back(vertices[keys[k].vertex]);
-    pointOf[keys[k].vertex] = static_cast<std::uint32_t>(points.size() - 1);
-  }
-  // Each ordered pair once (a line drawn twice in one colour changes
-  // nothing); a pair that is drawn even on one map point keeps that.
-  edges.clear();
-  forEachEdge(*this, [&](std::uint32_t a, std::uint32_t b, bool skipPoint) {
-    const std::uint32_t pa = pointOf[a], pb = pointOf[b];
-    if (skipPoint && pa == pb) return; // one position: one map point
-    edges.push_back({pa, pb, skipPoint});
-  });
+namespace {
+
+// Each ordered pair once (a line drawn twice in one colour changes nothing);
+// a pair that is drawn even on one map point keeps that.
+void keepDistinctEdges(std::vector<WireEdge>& edges) {
   std::sort(edges.begin(), edges.end(), [](const WireEdge& l, const WireEdge& r) {
     return std::tuple(l.a, l.b, l.skipPoint) < std::tuple(r.a, r.b, r.skipPoint);
   });
@@ -424,55 +396,268 @@ void WireLevel::prepare() {
     edges[kept++] = edges[k];
   }
   edges.resize(kept);
+}
+
+// The distinct points of `vertices` compared bit for bit on the coordinates
+// `bits` gives, in order of those bits; `pointOf` maps each vertex to its point.
+template <typename Bits>
+std::vector<ModelPoint> distinctPoints(const std::vector<ModelPoint>& vertices, Bits bits,
+                                       std::vector<std::uint32_t>& pointOf) {
+  std::vector<std::uint32_t> order(vertices.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](std::uint32_t l, std::uint32_t r) {
+    return std::pair(bits(vertices[l]), l) < std::pair(bits(vertices[r]), r);
+  });
+  pointOf.assign(vertices.size(), 0);
+  std::vector<ModelPoint> points;
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    if (k == 0 || bits(vertices[order[k]]) != bits(vertices[order[k - 1]]))
+      points.push_back(vertices[order[k]]);
+    pointOf[order[k]] = static_cast<std::uint32_t>(points.size() - 1);
+  }
+  return points;
+}
+
+bool anyDrawsOnOnePoint(const std::vector<WireEdge>& edges) {
+  return std::any_of(edges.begin(), edges.end(), [](const WireEdge& e) { return !e.skipPoint; });
+}
+
+} // namespace
+
+void WireLevel::prepare() {
+  // Distinct positions, compared bit for bit: equal floats give equal map
+  // points under any transform, so lines between them draw alike.
+  std::vector<std::uint32_t> pointOf;
+  points = distinctPoints(
+      vertices,
+      [](const ModelPoint& v) {
+        return std::array<std::uint32_t, 3>{std::bit_cast<std::uint32_t>(v.x),
+                                            std::bit_cast<std::uint32_t>(v.y),
+                                            std::bit_cast<std::uint32_t>(v.z)};
+      },
+      pointOf);
+  edges.clear();
+  forEachEdge(*this, [&](std::uint32_t a, std::uint32_t b, bool skipPoint) {
+    const std::uint32_t pa = pointOf[a], pb = pointOf[b];
+    if (skipPoint && pa == pb) return; // one position: one map point
+    edges.push_back({pa, pb, skipPoint});
+  });
+  keepDistinctEdges(edges);
+  alwaysDraws = anyDrawsOnOnePoint(edges);
+
+  finite = std::all_of(points.begin(), points.end(), [](const ModelPoint& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+  });
+  low = high = ModelPoint{};
+  if (finite && !points.empty()) {
+    low = high = points.front();
+    for (const ModelPoint& v : points) {
+      low = {std::min(low.x, v.x), std::min(low.y, v.y), std::min(low.z, v.z)};
+      high = {std::max(high.x, v.x), std::max(high.y, v.y), std::max(high.z, v.z)};
+    }
+  }
+
+  // Upright: a height is multiplied by zero, which leaves every map point as
+  // its x and y alone make it (a zero's sign aside, which no comparison or
+  // truncation sees).
+  flatUsable = std::all_of(points.begin(), points.end(),
+                           [](const ModelPoint& v) { return std::isfinite(v.z); });
+  flatPoints.clear();
+  flatEdges.clear();
+  if (flatUsable) {
+    std::vector<std::uint32_t> flatOf;
+    flatPoints = distinctPoints(
+        points,
+        [](const ModelPoint& v) {
+          return std::array<std::uint32_t, 2>{std::bit_cast<std::uint32_t>(v.x),
+                                              std::bit_cast<std::uint32_t>(v.y)};
+        },
+        flatOf);
+    for (ModelPoint& v : flatPoints) v.z = 0.0f;
+    for (const WireEdge& e : edges) {
+      const std::uint32_t a = flatOf[e.a], b = flatOf[e.b];
+      if (e.skipPoint && a == b) continue;
+      flatEdges.push_back({a, b, e.skipPoint});
+    }
+    keepDistinctEdges(flatEdges);
+    flatAlwaysDraws = anyDrawsOnOnePoint(flatEdges);
+  }
   prepared = true;
 }
 
+namespace {
+
+// The exact map point of model point v under m, as the painter computes every
+// one: double sums in this order, then rounded to float. `kFlat` leaves out
+// the height, which m multiplies by zero.
+template <bool kFlat>
+inline MapPoint transformed(const ModelPoint& v, const double (&m)[4][2]) {
+  const double x = v.x, y = v.y;
+  if constexpr (kFlat) {
+    return {static_cast<float>(x * m[0][0] + y * m[1][0] + m[3][0]),
+            static_cast<float>(x * m[0][1] + y * m[1][1] + m[3][1])};
+  } else {
+    const double z = v.z;
+    return {static_cast<float>(x * m[0][0] + y * m[1][0] + z * m[2][0] + m[3][0]),
+            static_cast<float>(x * m[0][1] + y * m[1][1] + z * m[2][1] + m[3][1])};
+  }
+}
+
+// Every point of a model turned onto the screen. `kNear`: the caller has
+// shown that every product s × (x − cx) lies well inside 32 bits, so it is
+// truncated without the far-away guard.
+template <bool kFlat, bool kNear>
+void transformAll(const std::vector<ModelPoint>& points, const double (&m)[4][2],
+                  const MapFrame& f, MapPoint* map, ScreenPoint* screen) {
+  const std::size_t n = points.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const MapPoint p = transformed<kFlat>(points[i], m);
+    map[i] = p;
+    if constexpr (kNear) {
+      screen[i] = {f.halfWidth + static_cast<std::int32_t>(f.scale * (p.x - f.cx)),
+                   f.halfHeight - static_cast<std::int32_t>(f.scale * (p.y - f.cy))};
+    } else {
+      screen[i] = f.toScreen(p);
+    }
+  }
+}
+
+} // namespace
+
+namespace {
+
+constexpr int kCellBox = 4;
+constexpr int kCells = kCellBox * kCellBox;
+using CellLines = std::array<std::uint16_t, kCells * kCells>;
+
+// The cells the stepper sets on a line from cell a to cell b of a 4 × 4 box
+// (bit y × 4 + x), taken from the stepper itself on a box-sized target.
+const CellLines& cellLines() {
+  static const CellLines kLines = [] {
+    CellLines lines{};
+    std::uint32_t box[kCells];
+    RenderTarget target;
+    target.attach(box, kCellBox, kCellBox, kCellBox);
+    for (int a = 0; a < kCells; ++a)
+      for (int b = 0; b < kCells; ++b) {
+        std::fill(std::begin(box), std::end(box), 0u);
+        stepInside(target, a % kCellBox, a / kCellBox, b % kCellBox, b / kCellBox, 1u);
+        std::uint16_t bits = 0;
+        for (int c = 0; c < kCells; ++c)
+          if (box[c]) bits |= static_cast<std::uint16_t>(1u << c);
+        lines[static_cast<std::size_t>(a * kCells + b)] = bits;
+      }
+    return lines;
+  }();
+  return kLines;
+}
+
+} // namespace
+
 void MapPainter::wireframe(const WireLevel& level, const double (&m)[4][2], std::uint32_t colour) {
-  const std::vector<ModelPoint>& vertices = level.prepared ? level.points : level.vertices;
+  const bool flat = level.prepared && level.flatUsable && m[2][0] == 0.0 && m[2][1] == 0.0;
+  const std::vector<ModelPoint>& vertices =
+      !level.prepared ? level.vertices : flat ? level.flatPoints : level.points;
+  const std::vector<WireEdge>& edges = flat ? level.flatEdges : level.edges;
   const std::size_t n = vertices.size();
   m_mapPoints.resize(n);
   m_screenPoints.resize(n);
+
+  // The screen box of the whole model from its bounds, before any point is
+  // turned. Each step from a model point to its pixel (the double sums, the
+  // rounding to float, the float difference and product, the truncation)
+  // never decreases as its input grows, so the pixels of the box's extreme
+  // corners (widened far beyond any rounding of the sums) bound every point's
+  // pixel.
+  bool near = false;
+  if (level.prepared && level.finite && n > 0 &&
+      std::all_of(&m[0][0], &m[0][0] + 8, [](double v) { return std::isfinite(v); })) {
+    const double lows[3] = {level.low.x, level.low.y, level.low.z};
+    const double highs[3] = {level.high.x, level.high.y, level.high.z};
+    double lo[2], hi[2];
+    for (int j = 0; j < 2; ++j) {
+      lo[j] = hi[j] = m[3][j];
+      double size = std::fabs(m[3][j]);
+      for (int k = 0; k < (flat ? 2 : 3); ++k) {
+        const double a = lows[k] * m[k][j], b = highs[k] * m[k][j];
+        lo[j] += std::min(a, b);
+        hi[j] += std::max(a, b);
+        size += std::max(std::fabs(a), std::fabs(b));
+      }
+      const double margin = size * 1e-9;
+      lo[j] -= margin;
+      hi[j] += margin;
+    }
+    const ScreenPoint first = m_frame.toScreen(mapPoint(lo[0], hi[1]));
+    const ScreenPoint last = m_frame.toScreen(mapPoint(hi[0], lo[1]));
+    if (first == last) {
+      // Every point on one pixel: every line drawn is that pixel.
+      if (!m_target.inside(first.x, first.y)) return;
+      bool draws = flat ? level.flatAlwaysDraws : level.alwaysDraws;
+      for (std::size_t k = 0; !draws && k < edges.size(); ++k) {
+        const MapPoint p = flat ? transformed<true>(vertices[edges[k].a], m)
+                                : transformed<false>(vertices[edges[k].a], m);
+        const MapPoint q = flat ? transformed<true>(vertices[edges[k].b], m)
+                                : transformed<false>(vertices[edges[k].b], m);
+        draws = !(p.x == q.x && p.y == q.y);
+      }
+      if (draws) m_target.setPixel(first.x, first.y, colour);
+      return;
+    }
+    constexpr std::int64_t kNearLimit = std::int64_t{1} << 30;
+    near = first.x > -kNearLimit && first.y > -kNearLimit && last.x < kNearLimit &&
+           last.y < kNearLimit;
+  }
+
+  MapPoint* map = m_mapPoints.data();
+  ScreenPoint* screen = m_screenPoints.data();
+  if (flat)
+    near ? transformAll<true, true>(vertices, m, m_frame, map, screen)
+         : transformAll<true, false>(vertices, m, m_frame, map, screen);
+  else
+    near ? transformAll<false, true>(vertices, m, m_frame, map, screen)
+         : transformAll<false, false>(vertices, m, m_frame, map, screen);
   std::int64_t minX = INT64_MAX, minY = INT64_MAX, maxX = INT64_MIN, maxY = INT64_MIN;
   for (std::size_t i = 0; i < n; ++i) {
-    const ModelPoint& v = vertices[i];
-    const MapPoint p = mapPoint(v.x * m[0][0] + v.y * m[1][0] + v.z * m[2][0] + m[3][0],
-                                v.x * m[0][1] + v.y * m[1][1] + v.z * m[2][1] + m[3][1]);
-    m_mapPoints[i] = p;
-    const ScreenPoint s = m_frame.toScreen(p);
-    m_screenPoints[i] = s;
-    minX = std::min(minX, s.x);
-    maxX = std::max(maxX, s.x);
-    minY = std::min(minY, s.y);
-    maxY = std::max(maxY, s.y);
+    minX = std::min(minX, screen[i].x);
+    maxX = std::max(maxX, screen[i].x);
+    minY = std::min(minY, screen[i].y);
+    maxY = std::max(maxY, screen[i].y);
   }
-  const bool tiny = n > 0 && maxX - minX < 4 && maxY - minY < 4;
-  if (tiny) {
-    m_cells.resize(n);
-    for (std::size_t i = 0; i < n; ++i)
-      m_cells[i] = static_cast<std::uint8_t>((m_screenPoints[i].y - minY) * 4 +
-                                             (m_screenPoints[i].x - minX));
-    std::fill(std::begin(m_drawnPairs), std::end(m_drawnPairs), 0);
-  }
+  // A model within a 4 × 4 pixel box that lies inside the buffer: each line
+  // between two cells of the box sets the pixels the stepper sets between
+  // them, so the model's pixels are gathered as a mask of the box's cells
+  // and written once.
+  const bool tiny = n > 0 && maxX - minX < kCellBox && maxY - minY < kCellBox &&
+                    m_target.inside(minX, minY) && m_target.inside(minX + kCellBox - 1, minY + kCellBox - 1);
   // Inlined: most of the whole map's time goes to these few-pixel models.
   auto walk = [&](auto&& edge) {
     if (!level.prepared) {
       forEachEdge(level, edge);
       return;
     }
-    for (const WireEdge& e : level.edges) edge(e.a, e.b, e.skipPoint);
+    for (const WireEdge& e : edges) edge(e.a, e.b, e.skipPoint);
   };
-  if (tiny) {
-    walk([&](std::uint32_t a, std::uint32_t b, bool skipPoint) {
-      const unsigned pair = m_cells[a] * 16u + m_cells[b];
-      const std::uint64_t bit = std::uint64_t{1} << (pair & 63u);
-      if (m_drawnPairs[pair >> 6] & bit) return;
-      if (skipPoint && m_mapPoints[a].x == m_mapPoints[b].x && m_mapPoints[a].y == m_mapPoints[b].y)
-        return;
-      m_drawnPairs[pair >> 6] |= bit;
-      drawLine(m_target, m_screenPoints[a], m_screenPoints[b], colour);
-    });
-  } else {
+  if (!tiny) {
     walk([&](std::uint32_t a, std::uint32_t b, bool skipPoint) { edge(a, b, skipPoint, colour); });
+    return;
+  }
+  m_cells.resize(n);
+  for (std::size_t i = 0; i < n; ++i)
+    m_cells[i] = static_cast<std::uint8_t>((screen[i].y - minY) * kCellBox + (screen[i].x - minX));
+  const CellLines& lines = cellLines();
+  std::uint32_t mask = 0;
+  walk([&](std::uint32_t a, std::uint32_t b, bool skipPoint) {
+    const unsigned ca = m_cells[a], cb = m_cells[b];
+    // Ends on two pixels lie on two map points: the line is drawn.
+    if (ca != cb)
+      mask |= lines[ca * kCells + cb];
+    else if (!(mask >> ca & 1u) && !(skipPoint && map[a].x == map[b].x && map[a].y == map[b].y))
+      mask |= 1u << ca;
+  });
+  for (; mask != 0; mask &= mask - 1) {
+    const int cell = std::countr_zero(mask);
+    m_target.row(static_cast<int>(minY) + cell / kCellBox)[minX + cell % kCellBox] = colour;
   }
 }
 
