@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <array>
 #include <functional>
+#include <limits>
+#include <random>
 
 #include "mapview/map_painter.h"
 #include "mapview/palette.h"
@@ -487,6 +490,105 @@ TEST(MapItems, ShortcutsDrawTheSamePixelsAsEveryEdge) {
                 expected)
           << "prepared, zoom " << zoom << " step " << step;
     }
+}
+
+// Every edge of a level's groups drawn as a world line, as a level is defined.
+void drawEveryEdge(MapPainter& p, const WireLevel& level, const double (&m)[4][2]) {
+  auto at = [&](std::uint32_t i) {
+    const ModelPoint& v = level.vertices[i];
+    return MapPoint{static_cast<float>(v.x * m[0][0] + v.y * m[1][0] + v.z * m[2][0] + m[3][0]),
+                    static_cast<float>(v.x * m[0][1] + v.y * m[1][1] + v.z * m[2][1] + m[3][1])};
+  };
+  auto line = [&](std::uint32_t a, std::uint32_t b, bool skipPoint) {
+    const MapPoint pa = at(a), pb = at(b);
+    if (skipPoint && pa.x == pb.x && pa.y == pb.y) return;
+    p.worldLine(pa, pb, 0xFFFFFF);
+  };
+  for (const WireGroup& g : level.groups) {
+    const auto& ix = g.indices;
+    if (!g.strip) {
+      for (std::size_t t = 0; t + 2 < ix.size(); t += 3) {
+        line(ix[t], ix[t + 1], true);
+        line(ix[t + 1], ix[t + 2], true);
+        line(ix[t + 2], ix[t], true);
+      }
+      continue;
+    }
+    line(ix[0], ix[1], false);
+    for (std::size_t k = 2; k < ix.size(); ++k) {
+      if (ix[k - 2] == ix[k - 1] || ix[k - 1] == ix[k] || ix[k - 2] == ix[k]) continue;
+      line(ix[k], ix[k - 1], false);
+      line(ix[k], ix[k - 2], false);
+    }
+  }
+}
+
+// Upright items are drawn from the level's flat outline, a model that the
+// bounds put on one pixel as that pixel, a few-pixel model from its cells:
+// under any turn, tilt, size, zoom and position (across the buffer's edges
+// too) the pixels must be those of every edge.
+TEST(MapItems, WireframeShortcutsMatchEveryEdgeUnderAnyTransform) {
+  MapFixture map(40, 32);
+  // A hut: walls of list triangles between a floor ring and a roof ring
+  // straight above it, an upright needle, and a roof strip whose first edge
+  // runs straight up (drawn even on one map point when upright).
+  WireLevel hut;
+  constexpr std::uint32_t kSides = 7;
+  for (std::uint32_t i = 0; i < kSides; ++i) {
+    const double a = i * 2 * 3.14159265358979 / kSides;
+    const float x = 2.5f * static_cast<float>(std::cos(a)), y = 1.5f * static_cast<float>(std::sin(a));
+    hut.vertices.push_back({x, y, 0});
+    hut.vertices.push_back({x, y, 2.5f});
+  }
+  WireGroup walls{false, {}};
+  for (std::uint32_t i = 0; i < kSides; ++i) {
+    const std::uint32_t j = (i + 1) % kSides;
+    walls.indices.insert(walls.indices.end(), {2 * i, 2 * j, 2 * i + 1, 2 * j, 2 * j + 1, 2 * i + 1});
+  }
+  hut.groups.push_back(walls);
+  hut.vertices.push_back({0.3f, 0.2f, 0});
+  hut.vertices.push_back({0.3f, 0.2f, 1});
+  hut.vertices.push_back({0.3f, 0.2f, 4});
+  hut.groups.push_back({false, {2 * kSides, 2 * kSides + 1, 2 * kSides + 2}});
+  hut.groups.push_back({true, {0, 1, 3, 5, 5, 7, 9}});
+  // The same with one roof corner infinitely high: the point lands far away
+  // whatever the tilt, and its lines cross the buffer.
+  WireLevel spire = hut;
+  spire.vertices[3].z = std::numeric_limits<float>::infinity();
+  // A lone upright needle draws nothing at all.
+  WireLevel needle;
+  needle.vertices = {{1, 1, 0}, {1, 1, 1}, {1, 1, 2}};
+  needle.groups.push_back({false, {0, 1, 2}});
+
+  std::mt19937 random(0x16C0FFEE);
+  auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<>(lo, hi)(random); };
+  auto whole = [&](int lo, int hi) { return std::uniform_int_distribution<>(lo, hi)(random); };
+  for (const WireLevel* level : {&hut, &spire, &needle}) {
+    WireLevel prepared = *level;
+    prepared.prepare();
+    for (int trial = 0; trial < 1500; ++trial) {
+      // From a tenth of a pixel per metre to a hundred.
+      const float zoom = static_cast<float>(std::pow(10.0, uniform(-3.4, -0.4)));
+      map.look(uniform(-50, 50), uniform(-50, 50), zoom);
+      // Anywhere over the buffer and a little beyond its edges.
+      const double reach = 30.0 / zoom;
+      const std::int32_t position[3] = {
+          static_cast<std::int32_t>(map.view.cameraX * 256 + uniform(-reach, reach) * 256),
+          static_cast<std::int32_t>(map.view.cameraY * 256 + uniform(-reach, reach) * 256),
+          whole(0, 5) * 65536};
+      const int pitch = whole(0, 2) == 0 ? whole(-40, 40) : 0;
+      const int roll = whole(0, 2) == 0 ? whole(-40, 40) : 0;
+      const std::int32_t scale = std::array{0, 32768, 65536, 200000}[static_cast<std::size_t>(whole(0, 3))];
+      double m[4][2];
+      itemTransform(scale, whole(0, 359), pitch, roll, position, 0, 0, m);
+      const Picture expected = paintedBy(map, [&](MapPainter& p) { drawEveryEdge(p, *level, m); });
+      ASSERT_EQ(paintedBy(map, [&](MapPainter& p) { p.wireframe(prepared, m, 0xFFFFFF); }), expected)
+          << "level " << (level == &hut ? "hut" : level == &spire ? "spire" : "needle") << " trial "
+          << trial << " zoom " << zoom << " pitch " << pitch << " roll " << roll;
+      ASSERT_EQ(paintedBy(map, [&](MapPainter& p) { p.wireframe(*level, m, 0xFFFFFF); }), expected)
+          << "unprepared, trial " << trial;
+    }
+  }
 }
 
 TEST(MapItems, ItemTransformTurnsPitchesRollsAndScalesModels) {
