@@ -643,18 +643,36 @@ void MapPainter::wireframe(const WireLevel& level, const double (&m)[4][2], std:
     return;
   }
   m_cells.resize(n);
-  for (std::size_t i = 0; i < n; ++i)
+  std::uint32_t occupied = 0;
+  for (std::size_t i = 0; i < n; ++i) {
     m_cells[i] = static_cast<std::uint8_t>((screen[i].y - minY) * kCellBox + (screen[i].x - minX));
+    occupied |= 1u << m_cells[i];
+  }
   const CellLines& lines = cellLines();
+  // No line can set more than the lines between every two occupied cells do:
+  // once those are all set, the rest of the edges add nothing.
+  std::uint32_t most = 0;
+  for (std::uint32_t from = occupied; from != 0; from &= from - 1)
+    for (std::uint32_t to = occupied; to != 0; to &= to - 1)
+      most |= lines[static_cast<unsigned>(std::countr_zero(from)) * kCells +
+                    static_cast<unsigned>(std::countr_zero(to))];
   std::uint32_t mask = 0;
-  walk([&](std::uint32_t a, std::uint32_t b, bool skipPoint) {
+  auto gather = [&](std::uint32_t a, std::uint32_t b, bool skipPoint) {
     const unsigned ca = m_cells[a], cb = m_cells[b];
     // Ends on two pixels lie on two map points: the line is drawn.
     if (ca != cb)
       mask |= lines[ca * kCells + cb];
     else if (!(mask >> ca & 1u) && !(skipPoint && map[a].x == map[b].x && map[a].y == map[b].y))
       mask |= 1u << ca;
-  });
+  };
+  if (level.prepared) {
+    for (const WireEdge& e : edges) {
+      gather(e.a, e.b, e.skipPoint);
+      if (mask == most) break;
+    }
+  } else {
+    forEachEdge(level, gather);
+  }
   for (; mask != 0; mask &= mask - 1) {
     const int cell = std::countr_zero(mask);
     m_target.row(static_cast<int>(minY) + cell / kCellBox)[minX + cell % kCellBox] = colour;
