@@ -73,6 +73,84 @@ bool endsWith(std::string_view s, std::string_view suffix) {
   return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
 
+constexpr int kCellBox = 4;
+constexpr int kCells = kCellBox * kCellBox;
+using CellLines = std::array<std::uint16_t, kCells * kCells>;
+
+// The cells the stepper sets on a line from cell a to cell b of a 4 × 4 box
+// (bit y × 4 + x), taken from the stepper itself on a box-sized target.
+const CellLines& cellLines() {
+  static const CellLines kLines = [] {
+    CellLines lines{};
+    std::uint32_t box[kCells];
+    RenderTarget target;
+    target.attach(box, kCellBox, kCellBox, kCellBox);
+    for (int a = 0; a < kCells; ++a)
+      for (int b = 0; b < kCells; ++b) {
+        std::fill(std::begin(box), std::end(box), 0u);
+        stepInside(target, a % kCellBox, a / kCellBox, b % kCellBox, b / kCellBox, 1u);
+        std::uint16_t bits = 0;
+        for (int c = 0; c < kCells; ++c)
+          if (box[c]) bits |= static_cast<std::uint16_t>(1u << c);
+        lines[static_cast<std::size_t>(a * kCells + b)] = bits;
+      }
+    return lines;
+  }();
+  return kLines;
+}
+
+// Sets the cells of `mask` in the 4 × 4 box whose top left pixel is (x, y).
+void writeCells(RenderTarget& target, std::uint32_t mask, std::int64_t x, std::int64_t y,
+                std::uint32_t colour) {
+  for (; mask != 0; mask &= mask - 1) {
+    const int cell = std::countr_zero(mask);
+    target.row(static_cast<int>(y) + cell / kCellBox)[x + cell % kCellBox] = colour;
+  }
+}
+
+// Where a circle or cone of `reach` map units about `centre` falls on the
+// screen. Each of its points is centre + reach × (cos, sin) with |cos|, |sin|
+// at most 1, and every step to a pixel keeps the order of its input, so the
+// pixels of the square's corners bound the shape's pixels.
+enum class ShapeSize { Large, OnePixel, FewPixels };
+
+ShapeSize shapeSize(const MapFrame& f, const RenderTarget& target, MapPoint centre, double reach,
+                    ScreenPoint& corner) {
+  const double r = std::fabs(reach);
+  if (!std::isfinite(r)) return ShapeSize::Large;
+  corner = f.toScreen(mapPoint(centre.x - r, centre.y + r));
+  const ScreenPoint far = f.toScreen(mapPoint(centre.x + r, centre.y - r));
+  if (corner == far) return ShapeSize::OnePixel;
+  if (far.x - corner.x < kCellBox && far.y - corner.y < kCellBox && target.inside(corner.x, corner.y) &&
+      target.inside(corner.x + kCellBox - 1, corner.y + kCellBox - 1))
+    return ShapeSize::FewPixels;
+  return ShapeSize::Large;
+}
+
+// The lines of a few-pixel shape gathered as cells of its 4 × 4 box (top left
+// pixel `corner`), the box inside the buffer.
+class CellChain {
+ public:
+  CellChain(const MapFrame& f, ScreenPoint corner) : m_f(f), m_corner(corner) {}
+  // The cell of a map point known to fall in the box: the screen transform,
+  // whose products are small here, so 32 bits hold their truncation.
+  unsigned cellOf(MapPoint p) const {
+    const std::int64_t x = m_f.halfWidth + static_cast<std::int32_t>(m_f.scale * (p.x - m_f.cx));
+    const std::int64_t y = m_f.halfHeight - static_cast<std::int32_t>(m_f.scale * (p.y - m_f.cy));
+    return static_cast<unsigned>((y - m_corner.y) * kCellBox + (x - m_corner.x));
+  }
+  void line(unsigned from, unsigned to) { m_mask |= m_lines[from * kCells + to]; }
+  void write(RenderTarget& target, std::uint32_t colour) const {
+    writeCells(target, m_mask, m_corner.x, m_corner.y, colour);
+  }
+
+ private:
+  const MapFrame& m_f;
+  ScreenPoint m_corner;
+  const CellLines& m_lines = cellLines();
+  std::uint32_t m_mask = 0;
+};
+
 } // namespace
 
 SymbolFrame SymbolFrame::of(MapPoint origin, std::int64_t headingDegrees) {
@@ -172,33 +250,82 @@ void MapPainter::circle(MapPoint centre, double radiusMetres, std::uint32_t colo
     return steps;
   }();
   const double r = 256.0 * radiusMetres;
-  auto point = [&](const Trig& t) { return screen(mapPoint(centre.x + r * t.c, centre.y + r * t.s)); };
-  const ScreenPoint first = point(kSteps[0]);
+  auto at = [&](const Trig& t) { return mapPoint(centre.x + r * t.c, centre.y + r * t.s); };
+  ScreenPoint corner;
+  switch (shapeSize(m_frame, m_target, centre, r, corner)) {
+  case ShapeSize::OnePixel:
+    // Every chord is that one pixel.
+    m_target.setPixel(corner.x, corner.y, colour);
+    return;
+  case ShapeSize::FewPixels: {
+    CellChain cells(m_frame, corner);
+    const unsigned first = cells.cellOf(at(kSteps[0]));
+    unsigned last = first;
+    for (std::size_t i = 1; i < kSteps.size(); ++i) {
+      const unsigned next = cells.cellOf(at(kSteps[i]));
+      cells.line(last, next);
+      last = next;
+    }
+    cells.line(last, first);
+    cells.write(m_target, colour);
+    return;
+  }
+  case ShapeSize::Large: break;
+  }
+  const ScreenPoint first = screen(at(kSteps[0]));
   LineChain chain(m_target, first, colour);
-  for (std::size_t i = 1; i < kSteps.size(); ++i) chain.to(point(kSteps[i]));
+  for (std::size_t i = 1; i < kSteps.size(); ++i) chain.to(screen(at(kSteps[i])));
   chain.to(first);
 }
 
 void MapPainter::cone(const SymbolFrame& f, double opening, double radius, std::uint32_t colour) {
   if (opening == 0.0) return;
   const double first = f.thetaDegrees - opening / 2.0, last = f.thetaDegrees + opening / 2.0;
-  auto point = [&](const Trig& t) {
-    return screen(mapPoint(f.origin.x + radius * t.c, f.origin.y + radius * t.s));
+  auto at = [&](const Trig& t) {
+    return mapPoint(f.origin.x + radius * t.c, f.origin.y + radius * t.s);
   };
+  // The arc's points in order, the first and last edge included.
+  auto arc = [&](auto&& visit) {
+    visit(at(trigOf(first)));
+    // A negative opening has no steps: its two edges only.
+    if (first == std::floor(first) && std::fabs(first) < 1e9 && std::fabs(last) < 1e9) {
+      // Whole degrees (every heading and opening the map draws): from the table.
+      const std::int64_t a0 = static_cast<std::int64_t>(first);
+      for (std::int64_t a = a0 + 10; static_cast<double>(a) < last; a += 10)
+        visit(at(trigOfDegrees(a)));
+    } else {
+      for (double a = first + 10.0; a < last; a += 10.0) visit(at(trigOf(a)));
+    }
+    visit(at(trigOf(last)));
+  };
+  ScreenPoint corner;
+  switch (shapeSize(m_frame, m_target, f.origin, radius, corner)) {
+  case ShapeSize::OnePixel:
+    // Every line is that one pixel.
+    m_target.setPixel(corner.x, corner.y, colour);
+    return;
+  case ShapeSize::FewPixels: {
+    CellChain cells(m_frame, corner);
+    const unsigned centre = cells.cellOf(f.origin);
+    unsigned previous = centre;
+    arc([&](MapPoint p) {
+      const unsigned next = cells.cellOf(p);
+      cells.line(previous, next);
+      previous = next;
+    });
+    cells.line(centre, previous);
+    cells.write(m_target, colour);
+    return;
+  }
+  case ShapeSize::Large: break;
+  }
   const ScreenPoint centre = screen(f.origin);
   LineChain chain(m_target, centre, colour);
-  chain.to(point(trigOf(first)));
-  // A negative opening has no steps: its two edges only.
-  if (first == std::floor(first) && std::fabs(first) < 1e9 && std::fabs(last) < 1e9) {
-    // Whole degrees (every heading and opening the map draws): from the table.
-    const std::int64_t a0 = static_cast<std::int64_t>(first);
-    for (std::int64_t a = a0 + 10; static_cast<double>(a) < last; a += 10)
-      chain.to(point(trigOfDegrees(a)));
-  } else {
-    for (double a = first + 10.0; a < last; a += 10.0) chain.to(point(trigOf(a)));
-  }
-  const ScreenPoint end = point(trigOf(last));
-  chain.to(end);
+  ScreenPoint end = centre;
+  arc([&](MapPoint p) {
+    end = screen(p);
+    chain.to(end);
+  });
   drawLine(m_target, centre, end, colour);
 }
 
@@ -524,36 +651,6 @@ void transformAll(const std::vector<ModelPoint>& points, const double (&m)[4][2]
 
 } // namespace
 
-namespace {
-
-constexpr int kCellBox = 4;
-constexpr int kCells = kCellBox * kCellBox;
-using CellLines = std::array<std::uint16_t, kCells * kCells>;
-
-// The cells the stepper sets on a line from cell a to cell b of a 4 × 4 box
-// (bit y × 4 + x), taken from the stepper itself on a box-sized target.
-const CellLines& cellLines() {
-  static const CellLines kLines = [] {
-    CellLines lines{};
-    std::uint32_t box[kCells];
-    RenderTarget target;
-    target.attach(box, kCellBox, kCellBox, kCellBox);
-    for (int a = 0; a < kCells; ++a)
-      for (int b = 0; b < kCells; ++b) {
-        std::fill(std::begin(box), std::end(box), 0u);
-        stepInside(target, a % kCellBox, a / kCellBox, b % kCellBox, b / kCellBox, 1u);
-        std::uint16_t bits = 0;
-        for (int c = 0; c < kCells; ++c)
-          if (box[c]) bits |= static_cast<std::uint16_t>(1u << c);
-        lines[static_cast<std::size_t>(a * kCells + b)] = bits;
-      }
-    return lines;
-  }();
-  return kLines;
-}
-
-} // namespace
-
 void MapPainter::wireframe(const WireLevel& level, const double (&m)[4][2], std::uint32_t colour) {
   const bool flat = level.prepared && level.flatUsable && m[2][0] == 0.0 && m[2][1] == 0.0;
   const std::vector<ModelPoint>& vertices =
@@ -673,10 +770,7 @@ void MapPainter::wireframe(const WireLevel& level, const double (&m)[4][2], std:
   } else {
     forEachEdge(level, gather);
   }
-  for (; mask != 0; mask &= mask - 1) {
-    const int cell = std::countr_zero(mask);
-    m_target.row(static_cast<int>(minY) + cell / kCellBox)[minX + cell % kCellBox] = colour;
-  }
+  writeCells(m_target, mask, minX, minY, colour);
 }
 
 void MapPainter::collisionWireframe(const WireCollision& collision, const double (&m)[4][2],

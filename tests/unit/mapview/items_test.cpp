@@ -591,6 +591,54 @@ TEST(MapItems, WireframeShortcutsMatchEveryEdgeUnderAnyTransform) {
   }
 }
 
+// Circles and cones that the zoom shrinks to one pixel or a few are drawn
+// from the pixels their bounds give: they must match their chords drawn one
+// by one, wherever they fall on the buffer or across its edges.
+TEST(MapItems, SmallCirclesAndConesMatchTheirChords) {
+  MapFixture map(40, 32);
+  std::mt19937 random(0x0C1DC1E5);
+  auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<>(lo, hi)(random); };
+  auto whole = [&](int lo, int hi) { return std::uniform_int_distribution<>(lo, hi)(random); };
+  auto onCircle = [](MapPoint c, double r, double degrees) {
+    const double a = degrees * kDegreeFactor;
+    return MapPoint{static_cast<float>(c.x + r * std::cos(a)), static_cast<float>(c.y + r * std::sin(a))};
+  };
+  for (int trial = 0; trial < 3000; ++trial) {
+    const float zoom = static_cast<float>(std::pow(10.0, uniform(-3.4, -1.0)));
+    map.look(uniform(-50, 50), uniform(-50, 50), zoom);
+    const double reach = 26.0 / zoom;
+    const MapPoint centre{static_cast<float>(std::floor(map.view.cameraX + uniform(-reach, reach))),
+                          static_cast<float>(std::floor(map.view.cameraY + uniform(-reach, reach)))};
+    const double metres = std::array{0.8, 2.0, 8.0, 30.0}[static_cast<std::size_t>(whole(0, 3))];
+    const double r = 256.0 * metres;
+
+    const Picture circle = paintedBy(map, [&](MapPainter& p) {
+      for (int i = 0; i < 36; ++i)
+        p.worldLine(onCircle(centre, r, 10 * i), onCircle(centre, r, 10 * ((i + 1) % 36)), 0xFFFFFF);
+    });
+    ASSERT_EQ(paintedBy(map, [&](MapPainter& p) { p.circle(centre, metres, 0xFFFFFF); }), circle)
+        << "circle, trial " << trial << " zoom " << zoom << " radius " << metres;
+
+    const SymbolFrame frame = SymbolFrame::of(centre, whole(-30, 400));
+    const int opening = std::array{180, 360, 90, 7}[static_cast<std::size_t>(whole(0, 3))];
+    const Picture cone = paintedBy(map, [&](MapPainter& p) {
+      const double first = frame.thetaDegrees - opening / 2.0, last = frame.thetaDegrees + opening / 2.0;
+      MapPoint previous = onCircle(centre, r, first);
+      p.worldLine(centre, previous, 0xFFFFFF);
+      for (double a = first + 10; a < last; a += 10) {
+        const MapPoint next = onCircle(centre, r, a);
+        p.worldLine(previous, next, 0xFFFFFF);
+        previous = next;
+      }
+      const MapPoint end = onCircle(centre, r, last);
+      p.worldLine(previous, end, 0xFFFFFF);
+      p.worldLine(centre, end, 0xFFFFFF);
+    });
+    ASSERT_EQ(paintedBy(map, [&](MapPainter& p) { p.cone(frame, opening, r, 0xFFFFFF); }), cone)
+        << "cone, trial " << trial << " zoom " << zoom << " opening " << opening;
+  }
+}
+
 TEST(MapItems, ItemTransformTurnsPitchesRollsAndScalesModels) {
   // Where a model point (metres: right, forward, up) lands relative to the
   // item, in map units.
