@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
 #include "gamedata/maptile.h"
@@ -73,40 +74,57 @@ bool endsWith(std::string_view s, std::string_view suffix) {
   return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
 
-constexpr int kCellBox = 4;
-constexpr int kCells = kCellBox * kCellBox;
-using CellLines = std::array<std::uint16_t, kCells * kCells>;
+// A small square of pixels as the bits of a mask (bit y × side + x), for
+// symbols and models of a few pixels: the pixels of their lines are gathered
+// in the mask and written once.
+template <int kSide>
+struct CellBox {
+  static constexpr int kCells = kSide * kSide;
+  using Mask = std::conditional_t<(kCells > 32), std::uint64_t, std::uint32_t>;
+  using Lines = std::array<Mask, static_cast<std::size_t>(kCells * kCells)>;
 
-// The cells the stepper sets on a line from cell a to cell b of a 4 × 4 box
-// (bit y × 4 + x), taken from the stepper itself on a box-sized target.
-const CellLines& cellLines() {
-  static const CellLines kLines = [] {
-    CellLines lines{};
-    std::uint32_t box[kCells];
-    RenderTarget target;
-    target.attach(box, kCellBox, kCellBox, kCellBox);
-    for (int a = 0; a < kCells; ++a)
-      for (int b = 0; b < kCells; ++b) {
-        std::fill(std::begin(box), std::end(box), 0u);
-        stepInside(target, a % kCellBox, a / kCellBox, b % kCellBox, b / kCellBox, 1u);
-        std::uint16_t bits = 0;
-        for (int c = 0; c < kCells; ++c)
-          if (box[c]) bits |= static_cast<std::uint16_t>(1u << c);
-        lines[static_cast<std::size_t>(a * kCells + b)] = bits;
-      }
-    return lines;
-  }();
-  return kLines;
-}
-
-// Sets the cells of `mask` in the 4 × 4 box whose top left pixel is (x, y).
-void writeCells(RenderTarget& target, std::uint32_t mask, std::int64_t x, std::int64_t y,
-                std::uint32_t colour) {
-  for (; mask != 0; mask &= mask - 1) {
-    const int cell = std::countr_zero(mask);
-    target.row(static_cast<int>(y) + cell / kCellBox)[x + cell % kCellBox] = colour;
+  // The cells the stepper sets on a line from cell a to cell b (at a × cells
+  // + b), taken from the stepper itself on a box-sized target.
+  static const Lines& lines() {
+    static const Lines kLines = [] {
+      Lines table{};
+      std::uint32_t box[kCells];
+      RenderTarget target;
+      target.attach(box, kSide, kSide, kSide);
+      for (int a = 0; a < kCells; ++a)
+        for (int b = 0; b < kCells; ++b) {
+          std::fill(std::begin(box), std::end(box), 0u);
+          stepInside(target, a % kSide, a / kSide, b % kSide, b / kSide, 1u);
+          Mask bits = 0;
+          for (int c = 0; c < kCells; ++c)
+            if (box[c]) bits |= Mask{1} << c;
+          table[static_cast<std::size_t>(a * kCells + b)] = bits;
+        }
+      return table;
+    }();
+    return kLines;
   }
-}
+  // Whether the pixels (x0, y0)..(x1, y1) fit a box at (x0, y0) that lies
+  // inside the buffer.
+  static bool fits(const RenderTarget& target, std::int64_t x0, std::int64_t y0, std::int64_t x1,
+                   std::int64_t y1) {
+    return x1 - x0 < kSide && y1 - y0 < kSide && target.inside(x0, y0) &&
+           target.inside(x0 + kSide - 1, y0 + kSide - 1);
+  }
+  // Sets the cells of `mask` in the box whose top left pixel is (x, y).
+  static void write(RenderTarget& target, Mask mask, std::int64_t x, std::int64_t y,
+                    std::uint32_t colour) {
+    for (; mask != 0; mask &= mask - 1) {
+      const int cell = std::countr_zero(mask);
+      target.row(static_cast<int>(y) + cell / kSide)[x + cell % kSide] = colour;
+    }
+  }
+};
+
+// Wireframes gather their many edges in 4 × 4 pixels; circles and cones,
+// whose points are few, in 8 × 8.
+using WireCells = CellBox<4>;
+using ShapeCells = CellBox<8>;
 
 // Where a circle or cone of `reach` map units about `centre` falls on the
 // screen. Each of its points is centre + reach × (cos, sin) with |cos|, |sin|
@@ -121,13 +139,11 @@ ShapeSize shapeSize(const MapFrame& f, const RenderTarget& target, MapPoint cent
   corner = f.toScreen(mapPoint(centre.x - r, centre.y + r));
   const ScreenPoint far = f.toScreen(mapPoint(centre.x + r, centre.y - r));
   if (corner == far) return ShapeSize::OnePixel;
-  if (far.x - corner.x < kCellBox && far.y - corner.y < kCellBox && target.inside(corner.x, corner.y) &&
-      target.inside(corner.x + kCellBox - 1, corner.y + kCellBox - 1))
-    return ShapeSize::FewPixels;
+  if (ShapeCells::fits(target, corner.x, corner.y, far.x, far.y)) return ShapeSize::FewPixels;
   return ShapeSize::Large;
 }
 
-// The lines of a few-pixel shape gathered as cells of its 4 × 4 box (top left
+// The lines of a few-pixel shape gathered as cells of its box (top left
 // pixel `corner`), the box inside the buffer.
 class CellChain {
  public:
@@ -137,18 +153,18 @@ class CellChain {
   unsigned cellOf(MapPoint p) const {
     const std::int64_t x = m_f.halfWidth + static_cast<std::int32_t>(m_f.scale * (p.x - m_f.cx));
     const std::int64_t y = m_f.halfHeight - static_cast<std::int32_t>(m_f.scale * (p.y - m_f.cy));
-    return static_cast<unsigned>((y - m_corner.y) * kCellBox + (x - m_corner.x));
+    return static_cast<unsigned>((y - m_corner.y) * 8 + (x - m_corner.x));
   }
-  void line(unsigned from, unsigned to) { m_mask |= m_lines[from * kCells + to]; }
+  void line(unsigned from, unsigned to) { m_mask |= m_lines[from * ShapeCells::kCells + to]; }
   void write(RenderTarget& target, std::uint32_t colour) const {
-    writeCells(target, m_mask, m_corner.x, m_corner.y, colour);
+    ShapeCells::write(target, m_mask, m_corner.x, m_corner.y, colour);
   }
 
  private:
   const MapFrame& m_f;
   ScreenPoint m_corner;
-  const CellLines& m_lines = cellLines();
-  std::uint32_t m_mask = 0;
+  const ShapeCells::Lines& m_lines = ShapeCells::lines();
+  ShapeCells::Mask m_mask = 0;
 };
 
 } // namespace
@@ -725,8 +741,7 @@ void MapPainter::wireframe(const WireLevel& level, const double (&m)[4][2], std:
   // between two cells of the box sets the pixels the stepper sets between
   // them, so the model's pixels are gathered as a mask of the box's cells
   // and written once.
-  const bool tiny = n > 0 && maxX - minX < kCellBox && maxY - minY < kCellBox &&
-                    m_target.inside(minX, minY) && m_target.inside(minX + kCellBox - 1, minY + kCellBox - 1);
+  const bool tiny = n > 0 && WireCells::fits(m_target, minX, minY, maxX, maxY);
   // Inlined: most of the whole map's time goes to these few-pixel models.
   auto walk = [&](auto&& edge) {
     if (!level.prepared) {
@@ -742,10 +757,11 @@ void MapPainter::wireframe(const WireLevel& level, const double (&m)[4][2], std:
   m_cells.resize(n);
   std::uint32_t occupied = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    m_cells[i] = static_cast<std::uint8_t>((screen[i].y - minY) * kCellBox + (screen[i].x - minX));
+    m_cells[i] = static_cast<std::uint8_t>((screen[i].y - minY) * 4 + (screen[i].x - minX));
     occupied |= 1u << m_cells[i];
   }
-  const CellLines& lines = cellLines();
+  const WireCells::Lines& lines = WireCells::lines();
+  constexpr unsigned kCells = WireCells::kCells;
   // No line can set more than the lines between every two occupied cells do:
   // once those are all set, the rest of the edges add nothing.
   std::uint32_t most = 0;
@@ -770,7 +786,7 @@ void MapPainter::wireframe(const WireLevel& level, const double (&m)[4][2], std:
   } else {
     forEachEdge(level, gather);
   }
-  writeCells(m_target, mask, minX, minY, colour);
+  WireCells::write(m_target, mask, minX, minY, colour);
 }
 
 void MapPainter::collisionWireframe(const WireCollision& collision, const double (&m)[4][2],
