@@ -541,6 +541,19 @@ void keepDistinctEdges(std::vector<WireEdge>& edges) {
   edges.resize(kept);
 }
 
+// Longest lines first (on the map's plane): a model of a few pixels has its
+// cells covered after fewer of them. The order of lines of one colour does
+// not change the picture.
+void longestFirst(std::vector<WireEdge>& edges, const std::vector<ModelPoint>& points) {
+  auto length = [&](const WireEdge& e) {
+    const double dx = static_cast<double>(points[e.a].x) - points[e.b].x;
+    const double dy = static_cast<double>(points[e.a].y) - points[e.b].y;
+    return dx * dx + dy * dy;
+  };
+  std::stable_sort(edges.begin(), edges.end(),
+                   [&](const WireEdge& l, const WireEdge& r) { return length(l) > length(r); });
+}
+
 // The distinct points of `vertices` compared bit for bit on the coordinates
 // `bits` gives, in order of those bits; `pointOf` maps each vertex to its point.
 template <typename Bits>
@@ -586,6 +599,7 @@ void WireLevel::prepare() {
     edges.push_back({pa, pb, skipPoint});
   });
   keepDistinctEdges(edges);
+  longestFirst(edges, points);
   alwaysDraws = anyDrawsOnOnePoint(edges);
 
   finite = std::all_of(points.begin(), points.end(), [](const ModelPoint& v) {
@@ -623,6 +637,7 @@ void WireLevel::prepare() {
       flatEdges.push_back({a, b, e.skipPoint});
     }
     keepDistinctEdges(flatEdges);
+    longestFirst(flatEdges, flatPoints);
     flatAlwaysDraws = anyDrawsOnOnePoint(flatEdges);
   }
   prepared = true;
