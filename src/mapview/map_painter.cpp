@@ -826,6 +826,14 @@ void MapPainter::collisionWireframe(const WireCollision& collision, const double
   }
 }
 
+const WireModel* MapPainter::graphicOf(const mission::CatalogRecord& record) {
+  if (!m_scene.models) return nullptr;
+  ModelEntry& entry = m_models[(reinterpret_cast<std::uintptr_t>(&record) / sizeof(mission::CatalogRecord)) %
+                               m_models.size()];
+  if (entry.record != &record) entry = {&record, m_scene.models->model(record, kModelCacheGraphic)};
+  return entry.model;
+}
+
 void MapPainter::drawItem(const mission::MissionDocument& document, int index, DrawMode mode,
                           std::int32_t dx, std::int32_t dy) {
   if (index < 0 || index >= document.itemCount()) return;
@@ -836,8 +844,7 @@ void MapPainter::drawItem(const mission::MissionDocument& document, int index, D
 
   // 1. Record, model, position, heading, colour.
   const mission::CatalogRecord* record = recordOf(m_scene.catalog, item);
-  const WireModel* model =
-      record && m_scene.models ? m_scene.models->model(*record, kModelCacheGraphic) : nullptr;
+  const WireModel* model = record ? graphicOf(*record) : nullptr;
   std::int32_t mx = dx, my = dy;
   if (item.isMapTile()) {
     // Tiles move by whole metres.
@@ -870,7 +877,8 @@ void MapPainter::drawItem(const mission::MissionDocument& document, int index, D
   const double bottom = std::max(kCullBottom, static_cast<double>(m_frame.height));
   if (sx + r < 0 || sx - r > right || sy + r < 0 || sy - r > bottom) return;
 
-  const SymbolFrame frame = SymbolFrame::of(origin, heading);
+  // Symbols only: a model has its own transform.
+  auto frame = [&] { return SymbolFrame::of(origin, heading); };
   const double wpDistance = item.wpdistance;
 
   // 4. By class.
@@ -888,12 +896,12 @@ void MapPainter::drawItem(const mission::MissionDocument& document, int index, D
     drawModel = true;
     break;
   case mission::kClassPerson:
-    diamond(frame, 1.0, c, (flags & kFlagFovCones) ? 180 : 0);
+    diamond(frame(), 1.0, c, (flags & kFlagFovCones) ? 180 : 0);
     return;
   case mission::kClassMarker:
     switch (item.type_id) {
     case 2044:
-    case 6006: rangeMarker(frame, wpDistance, c); return;
+    case 6006: rangeMarker(frame(), wpDistance, c); return;
     case 6005:
     case 6026:
     case 6027:
@@ -901,20 +909,20 @@ void MapPainter::drawItem(const mission::MissionDocument& document, int index, D
     case 6092:
     case 6093:
       if (flags & kFlagWpDist) circle(origin, wpDistance, pick(0xFF8F00));
-      diamond(frame, 1.0, pick(0x0000FF));
+      diamond(frame(), 1.0, pick(0x0000FF));
       return;
     default: {
       const std::string_view name = record ? mission::textOf(record->name) : std::string_view{};
       if (startsWith(name, "snd"))
-        speaker(frame, pick(0xFF8F00));
+        speaker(frame(), pick(0xFF8F00));
       else if (startsWith(name, "start"))
-        startTriangle(frame, pick(0x009186));
+        startTriangle(frame(), pick(0x009186));
       else if (startsWith(name, "null"))
-        nullCircle(frame, pick(kRed));
+        nullCircle(frame(), pick(kRed));
       else if (endsWith(name, "base"))
-        baseSquare(frame, pick(0x0000FF));
+        baseSquare(frame(), pick(0x0000FF));
       else
-        diamond(frame, 1.0, pick(0x0000FF));
+        diamond(frame(), 1.0, pick(0x0000FF));
       return;
     }
     }
@@ -931,7 +939,7 @@ void MapPainter::drawItem(const mission::MissionDocument& document, int index, D
         tileOutline(origin, c == kYellow ? kYellow : kBlack);
       }
     } else {
-      ruler(frame, item.extra_bheight / 65536.0, pick(kWhite));
+      ruler(frame(), item.extra_bheight / 65536.0, pick(kWhite));
     }
     return;
   default: drawModel = true; break;
@@ -940,7 +948,7 @@ void MapPainter::drawItem(const mission::MissionDocument& document, int index, D
 
   // 5. The model.
   if (!model) {
-    cross(frame, 1.0, pick(kRed));
+    cross(frame(), 1.0, pick(kRed));
     return;
   }
   double m[4][2];
@@ -950,12 +958,12 @@ void MapPainter::drawItem(const mission::MissionDocument& document, int index, D
     if (model->hasCollision)
       collisionWireframe(model->collision, m, c);
     else
-      cross(frame, 10.0, kRed);
+      cross(frame(), 10.0, kRed);
     return;
   }
   const int levels = static_cast<int>(model->levels.size());
   if (levels == 0) {
-    cross(frame, 1.0, pick(kRed));
+    cross(frame(), 1.0, pick(kRed));
     return;
   }
   int level = std::min(levelOfDetail(r, levels), levels - 1);

@@ -134,6 +134,14 @@ class MapPainter {
   // the same short lines many times over: then each vertex has its cell in a
   // 4 × 4 pixel box, and the pixels of its lines are gathered per cell.
   std::vector<std::uint8_t> m_cells;
+  // The graphic models of the catalog records this painter has met: the
+  // source does not change while one painter draws.
+  struct ModelEntry {
+    const mission::CatalogRecord* record = nullptr;
+    const WireModel* model = nullptr;
+  };
+  std::array<ModelEntry, 64> m_models{};
+  const WireModel* graphicOf(const mission::CatalogRecord& record);
 };
 
 // The level of detail drawn for a model of `levels` levels at screen radius r.
