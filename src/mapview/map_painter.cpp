@@ -682,14 +682,76 @@ void transformAll(const std::vector<ModelPoint>& points, const double (&m)[4][2]
 
 } // namespace
 
+namespace {
+
+// The cell of every point of a model whose screen box (top left pixel (x0,
+// y0)) is known to fit the 4 × 4 cells: the points' map points too, and the
+// cells that hold a point.
+template <bool kFlat>
+std::uint32_t cellsInBox(const std::vector<ModelPoint>& points, const double (&m)[4][2],
+                         const MapFrame& f, int x0, int y0, MapPoint* map, std::uint8_t* cells) {
+  std::uint32_t occupied = 0;
+  const std::size_t n = points.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const MapPoint p = transformed<kFlat>(points[i], m);
+    map[i] = p;
+    const int x = f.halfWidth + static_cast<std::int32_t>(f.scale * (p.x - f.cx)) - x0;
+    const int y = f.halfHeight - static_cast<std::int32_t>(f.scale * (p.y - f.cy)) - y0;
+    cells[i] = static_cast<std::uint8_t>(y * 4 + x);
+    occupied |= 1u << cells[i];
+  }
+  return occupied;
+}
+
+} // namespace
+
 void MapPainter::wireframe(const WireLevel& level, const double (&m)[4][2], std::uint32_t colour) {
   const bool flat = level.prepared && level.flatUsable && m[2][0] == 0.0 && m[2][1] == 0.0;
   const std::vector<ModelPoint>& vertices =
       !level.prepared ? level.vertices : flat ? level.flatPoints : level.points;
   const std::vector<WireEdge>& edges = flat ? level.flatEdges : level.edges;
   const std::size_t n = vertices.size();
-  m_mapPoints.resize(n);
-  m_screenPoints.resize(n);
+  // Scratch space only grows: refilling it on every model costs more than the model.
+  if (m_mapPoints.size() < n) m_mapPoints.resize(n);
+  if (m_screenPoints.size() < n) m_screenPoints.resize(n);
+  if (m_cells.size() < n) m_cells.resize(n);
+  MapPoint* map = m_mapPoints.data();
+  ScreenPoint* screen = m_screenPoints.data();
+  std::uint8_t* cells = m_cells.data();
+
+  // A model within a 4 × 4 pixel box that lies inside the buffer: each line
+  // between two cells of the box sets the pixels the stepper sets between
+  // them, so the model's pixels are gathered as a mask of the box's cells
+  // and written once. `cells` holds each point's cell.
+  auto gatherCells = [&](std::int64_t x0, std::int64_t y0, std::uint32_t occupied) {
+    const WireCells::Lines& lines = WireCells::lines();
+    constexpr unsigned kCells = WireCells::kCells;
+    // No line can set more than the lines between every two occupied cells
+    // do: once those are all set, the rest of the edges add nothing.
+    std::uint32_t most = 0;
+    for (std::uint32_t from = occupied; from != 0; from &= from - 1)
+      for (std::uint32_t to = occupied; to != 0; to &= to - 1)
+        most |= lines[static_cast<unsigned>(std::countr_zero(from)) * kCells +
+                      static_cast<unsigned>(std::countr_zero(to))];
+    std::uint32_t mask = 0;
+    auto gather = [&](std::uint32_t a, std::uint32_t b, bool skipPoint) {
+      const unsigned ca = cells[a], cb = cells[b];
+      // Ends on two pixels lie on two map points: the line is drawn.
+      if (ca != cb)
+        mask |= lines[ca * kCells + cb];
+      else if (!(mask >> ca & 1u) && !(skipPoint && map[a].x == map[b].x && map[a].y == map[b].y))
+        mask |= 1u << ca;
+    };
+    if (level.prepared) {
+      for (const WireEdge& e : edges) {
+        gather(e.a, e.b, e.skipPoint);
+        if (mask == most) break;
+      }
+    } else {
+      forEachEdge(level, gather);
+    }
+    WireCells::write(m_target, mask, x0, y0, colour);
+  };
 
   // The screen box of the whole model from its bounds, before any point is
   // turned. Each step from a model point to its pixel (the double sums, the
@@ -732,13 +794,20 @@ void MapPainter::wireframe(const WireLevel& level, const double (&m)[4][2], std:
       if (draws) m_target.setPixel(first.x, first.y, colour);
       return;
     }
+    if (WireCells::fits(m_target, first.x, first.y, last.x, last.y)) {
+      // The bounds alone put the model in a box: each point's cell straight away.
+      const int x0 = static_cast<int>(first.x), y0 = static_cast<int>(first.y);
+      const std::uint32_t occupied =
+          flat ? cellsInBox<true>(vertices, m, m_frame, x0, y0, map, cells)
+               : cellsInBox<false>(vertices, m, m_frame, x0, y0, map, cells);
+      gatherCells(x0, y0, occupied);
+      return;
+    }
     constexpr std::int64_t kNearLimit = std::int64_t{1} << 30;
     near = first.x > -kNearLimit && first.y > -kNearLimit && last.x < kNearLimit &&
            last.y < kNearLimit;
   }
 
-  MapPoint* map = m_mapPoints.data();
-  ScreenPoint* screen = m_screenPoints.data();
   if (flat)
     near ? transformAll<true, true>(vertices, m, m_frame, map, screen)
          : transformAll<true, false>(vertices, m, m_frame, map, screen);
@@ -752,56 +821,23 @@ void MapPainter::wireframe(const WireLevel& level, const double (&m)[4][2], std:
     minY = std::min(minY, screen[i].y);
     maxY = std::max(maxY, screen[i].y);
   }
-  // A model within a 4 × 4 pixel box that lies inside the buffer: each line
-  // between two cells of the box sets the pixels the stepper sets between
-  // them, so the model's pixels are gathered as a mask of the box's cells
-  // and written once.
   const bool tiny = n > 0 && WireCells::fits(m_target, minX, minY, maxX, maxY);
-  // Inlined: most of the whole map's time goes to these few-pixel models.
-  auto walk = [&](auto&& edge) {
+  if (!tiny) {
     if (!level.prepared) {
-      forEachEdge(level, edge);
+      forEachEdge(level, [&](std::uint32_t a, std::uint32_t b, bool skipPoint) {
+        edge(a, b, skipPoint, colour);
+      });
       return;
     }
-    for (const WireEdge& e : edges) edge(e.a, e.b, e.skipPoint);
-  };
-  if (!tiny) {
-    walk([&](std::uint32_t a, std::uint32_t b, bool skipPoint) { edge(a, b, skipPoint, colour); });
+    for (const WireEdge& e : edges) edge(e.a, e.b, e.skipPoint, colour);
     return;
   }
-  m_cells.resize(n);
   std::uint32_t occupied = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    m_cells[i] = static_cast<std::uint8_t>((screen[i].y - minY) * 4 + (screen[i].x - minX));
-    occupied |= 1u << m_cells[i];
+    cells[i] = static_cast<std::uint8_t>((screen[i].y - minY) * 4 + (screen[i].x - minX));
+    occupied |= 1u << cells[i];
   }
-  const WireCells::Lines& lines = WireCells::lines();
-  constexpr unsigned kCells = WireCells::kCells;
-  // No line can set more than the lines between every two occupied cells do:
-  // once those are all set, the rest of the edges add nothing.
-  std::uint32_t most = 0;
-  for (std::uint32_t from = occupied; from != 0; from &= from - 1)
-    for (std::uint32_t to = occupied; to != 0; to &= to - 1)
-      most |= lines[static_cast<unsigned>(std::countr_zero(from)) * kCells +
-                    static_cast<unsigned>(std::countr_zero(to))];
-  std::uint32_t mask = 0;
-  auto gather = [&](std::uint32_t a, std::uint32_t b, bool skipPoint) {
-    const unsigned ca = m_cells[a], cb = m_cells[b];
-    // Ends on two pixels lie on two map points: the line is drawn.
-    if (ca != cb)
-      mask |= lines[ca * kCells + cb];
-    else if (!(mask >> ca & 1u) && !(skipPoint && map[a].x == map[b].x && map[a].y == map[b].y))
-      mask |= 1u << ca;
-  };
-  if (level.prepared) {
-    for (const WireEdge& e : edges) {
-      gather(e.a, e.b, e.skipPoint);
-      if (mask == most) break;
-    }
-  } else {
-    forEachEdge(level, gather);
-  }
-  WireCells::write(m_target, mask, minX, minY, colour);
+  gatherCells(minX, minY, occupied);
 }
 
 void MapPainter::collisionWireframe(const WireCollision& collision, const double (&m)[4][2],
