@@ -591,10 +591,10 @@ TEST(MapItems, WireframeShortcutsMatchEveryEdgeUnderAnyTransform) {
   }
 }
 
-// Circles and cones that the zoom shrinks to one pixel or a few are drawn
-// from the pixels their bounds give: they must match their chords drawn one
-// by one, wherever they fall on the buffer or across its edges.
-TEST(MapItems, SmallCirclesAndConesMatchTheirChords) {
+// Circles, cones and outlines that the zoom shrinks to one pixel or a few are
+// drawn from the pixels their bounds give: they must match their lines drawn
+// one by one, wherever they fall on the buffer or across its edges.
+TEST(MapItems, SmallCirclesConesAndOutlinesMatchTheirLines) {
   MapFixture map(40, 32);
   std::mt19937 random(0x0C1DC1E5);
   auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<>(lo, hi)(random); };
@@ -636,6 +636,18 @@ TEST(MapItems, SmallCirclesAndConesMatchTheirChords) {
     });
     ASSERT_EQ(paintedBy(map, [&](MapPainter& p) { p.cone(frame, opening, r, 0xFFFFFF); }), cone)
         << "cone, trial " << trial << " zoom " << zoom << " opening " << opening;
+
+    // A diamond and its heading tick, as the symbols' outlines are drawn.
+    const double k = std::array{0.5468, 1.0, 3.0, 10.0}[static_cast<std::size_t>(whole(0, 3))];
+    const Picture diamond = paintedBy(map, [&](MapPainter& p) {
+      const double corners[][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}, {1, 0}};
+      for (int i = 0; i < 4; ++i)
+        p.worldLine(frame.at(corners[i][0] * k, corners[i][1] * k),
+                    frame.at(corners[i + 1][0] * k, corners[i + 1][1] * k), 0xFFFFFF);
+      p.worldLine(frame.at(0, 0), frame.at(1.3 * k, 0), 0xFFFFFF);
+    });
+    ASSERT_EQ(paintedBy(map, [&](MapPainter& p) { p.diamond(frame, k, 0xFFFFFF); }), diamond)
+        << "diamond, trial " << trial << " zoom " << zoom << " size " << k;
   }
 }
 
