@@ -45,6 +45,26 @@ inline Trig trigOfDegrees(std::int64_t degrees) {
   return {std::cos(a), std::sin(a)};
 }
 
+// The same values laid out by the last digit of the angle, so that the
+// 10-degree steps of a cone read neighbouring entries.
+constexpr int kTensColumns = 2 * kTrigRange / 10 + 1;
+
+std::vector<Trig> trigTableByTens() {
+  std::vector<Trig> t(10 * kTensColumns);
+  for (int e = 0; e <= 2 * kTrigRange; ++e)
+    t[static_cast<std::size_t>(e % 10 * kTensColumns + e / 10)] = kTrigTable[static_cast<std::size_t>(e)];
+  return t;
+}
+
+const std::vector<Trig> kTrigByTens = trigTableByTens();
+
+// The entry of `degrees` (within the table's range); the next entry is 10
+// degrees on.
+inline const Trig* tensFrom(std::int64_t degrees) {
+  const auto e = static_cast<std::size_t>(degrees + kTrigRange);
+  return &kTrigByTens[e % 10 * kTensColumns + e / 10];
+}
+
 Trig trigOf(double degrees) {
   if (degrees == std::floor(degrees) && std::fabs(degrees) <= kTrigRange)
     return trigOfDegrees(static_cast<std::int64_t>(degrees));
@@ -307,8 +327,15 @@ void MapPainter::cone(const SymbolFrame& f, double opening, double radius, std::
     if (first == std::floor(first) && std::fabs(first) < 1e9 && std::fabs(last) < 1e9) {
       // Whole degrees (every heading and opening the map draws): from the table.
       const std::int64_t a0 = static_cast<std::int64_t>(first);
-      for (std::int64_t a = a0 + 10; static_cast<double>(a) < last; a += 10)
-        visit(at(trigOfDegrees(a)));
+      if (a0 >= -kTrigRange && last <= kTrigRange) {
+        if (static_cast<double>(a0 + 10) < last) {
+          const Trig* t = tensFrom(a0 + 10);
+          for (std::int64_t a = a0 + 10; static_cast<double>(a) < last; a += 10, ++t) visit(at(*t));
+        }
+      } else {
+        for (std::int64_t a = a0 + 10; static_cast<double>(a) < last; a += 10)
+          visit(at(trigOfDegrees(a)));
+      }
     } else {
       for (double a = first + 10.0; a < last; a += 10.0) visit(at(trigOf(a)));
     }
