@@ -170,11 +170,18 @@ class CellChain {
   CellChain(const MapFrame& f, ScreenPoint corner) : m_f(f), m_corner(corner) {}
   // The cell of a map point known to fall in the box: the screen transform,
   // whose products are small here, so 32 bits hold their truncation.
-  unsigned cellOf(MapPoint p) const {
-    const std::int64_t x = m_f.halfWidth + static_cast<std::int32_t>(m_f.scale * (p.x - m_f.cx));
-    const std::int64_t y = m_f.halfHeight - static_cast<std::int32_t>(m_f.scale * (p.y - m_f.cy));
-    return static_cast<unsigned>((y - m_corner.y) * 8 + (x - m_corner.x));
+  unsigned cellOf(MapPoint p) {
+    const std::int64_t x = m_f.halfWidth + static_cast<std::int32_t>(m_f.scale * (p.x - m_f.cx)) - m_corner.x;
+    const std::int64_t y = m_f.halfHeight - static_cast<std::int32_t>(m_f.scale * (p.y - m_f.cy)) - m_corner.y;
+    // Never expected; should a point fall outside all the same, the shape is
+    // drawn line by line instead.
+    if (x < 0 || x >= 8 || y < 0 || y >= 8) {
+      m_outside = true;
+      return 0;
+    }
+    return static_cast<unsigned>(y * 8 + x);
   }
+  bool complete() const { return !m_outside; }
   void line(unsigned from, unsigned to) { m_mask |= m_lines[from * ShapeCells::kCells + to]; }
   void write(RenderTarget& target, std::uint32_t colour) const {
     ShapeCells::write(target, m_mask, m_corner.x, m_corner.y, colour);
@@ -185,6 +192,7 @@ class CellChain {
   ScreenPoint m_corner;
   const ShapeCells::Lines& m_lines = ShapeCells::lines();
   ShapeCells::Mask m_mask = 0;
+  bool m_outside = false;
 };
 
 } // namespace
@@ -303,6 +311,7 @@ void MapPainter::circle(MapPoint centre, double radiusMetres, std::uint32_t colo
       last = next;
     }
     cells.line(last, first);
+    if (!cells.complete()) break;
     cells.write(m_target, colour);
     return;
   }
@@ -357,6 +366,7 @@ void MapPainter::cone(const SymbolFrame& f, double opening, double radius, std::
       previous = next;
     });
     cells.line(centre, previous);
+    if (!cells.complete()) break;
     cells.write(m_target, colour);
     return;
   }
@@ -711,9 +721,11 @@ void transformAll(const std::vector<ModelPoint>& points, const double (&m)[4][2]
 
 namespace {
 
+constexpr std::uint32_t kOutsideBox = ~std::uint32_t{0};
+
 // The cell of every point of a model whose screen box (top left pixel (x0,
-// y0)) is known to fit the 4 × 4 cells: the points' map points too, and the
-// cells that hold a point.
+// y0)) is known to fit the 4 × 4 cells, and the points' map points; returns
+// the cells that hold a point (kOutsideBox should one fall outside).
 template <bool kFlat>
 std::uint32_t cellsInBox(const std::vector<ModelPoint>& points, const double (&m)[4][2],
                          const MapFrame& f, int x0, int y0, MapPoint* map, std::uint8_t* cells) {
@@ -724,6 +736,9 @@ std::uint32_t cellsInBox(const std::vector<ModelPoint>& points, const double (&m
     map[i] = p;
     const int x = f.halfWidth + static_cast<std::int32_t>(f.scale * (p.x - f.cx)) - x0;
     const int y = f.halfHeight - static_cast<std::int32_t>(f.scale * (p.y - f.cy)) - y0;
+    // Never expected; should a point fall outside all the same, the model
+    // is drawn the long way.
+    if (static_cast<unsigned>(x) >= 4u || static_cast<unsigned>(y) >= 4u) return kOutsideBox;
     cells[i] = static_cast<std::uint8_t>(y * 4 + x);
     occupied |= 1u << cells[i];
   }
@@ -827,8 +842,10 @@ void MapPainter::wireframe(const WireLevel& level, const double (&m)[4][2], std:
       const std::uint32_t occupied =
           flat ? cellsInBox<true>(vertices, m, m_frame, x0, y0, map, cells)
                : cellsInBox<false>(vertices, m, m_frame, x0, y0, map, cells);
-      gatherCells(x0, y0, occupied);
-      return;
+      if (occupied != kOutsideBox) {
+        gatherCells(x0, y0, occupied);
+        return;
+      }
     }
     constexpr std::int64_t kNearLimit = std::int64_t{1} << 30;
     near = first.x > -kNearLimit && first.y > -kNearLimit && last.x < kNearLimit &&
