@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "platform/compression.h"
+#include "platform/xca_codec.h"
 
 using kav::platform::CompressionFormat;
+namespace xca = kav::platform::xca;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
@@ -22,13 +24,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // would cost more than the decoding.
   auto decodeInto = [&](std::size_t n) {
     const auto out = std::make_unique_for_overwrite<std::uint8_t[]>(n);
-    kav::platform::decompressInto(CompressionFormat::XpressHuffman, stream,
-                                  std::span<std::uint8_t>(out.get(), n));
+    return xca::xpressHuffmanDecompress(stream, std::span<std::uint8_t>(out.get(), n));
   };
-  decodeInto(expected);
   // Exact sizes near the true one are the interesting ones for a valid stream.
-  decodeInto(expected + 1);
-  decodeInto(expected + 3);
+  // A damaged stream reads the same with more room (the room is only asked
+  // about where it ends the data or refuses a match), so those only once.
+  if (decodeInto(expected).status != xca::DecodeStatus::Damaged) {
+    decodeInto(expected + 1);
+    decodeInto(expected + 3);
+  }
 
   const std::span<const std::uint8_t> whole(data, size);
   auto packed = kav::platform::compress(CompressionFormat::XpressHuffman, whole);

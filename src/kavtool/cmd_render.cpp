@@ -3,28 +3,19 @@
 // as PNG.
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <memory>
 #include <ostream>
 #include <vector>
 
-#include "gamedata/image_writer.h"
 #include "kavtool/commands.h"
 #include "kavtool/mission_session.h"
 #include "kavtool/parse.h"
+#include "kavtool/picture_output.h"
 #include "mapview/map_renderer.h"
 #include "mission/mis_format.h"
-#include "platform/files.h"
 
 namespace kav::tool {
-namespace {
-
-constexpr int kDefaultWidth = 1280, kDefaultHeight = 720;
-constexpr int kMaxSide = 16384;
-
-} // namespace
-
 int cmdRender(Context& ctx, std::span<const std::string> argv) {
   Args args(argv);
   const auto outPath = args.option("-o");
@@ -44,14 +35,9 @@ int cmdRender(Context& ctx, std::span<const std::string> argv) {
                      "[--by type|side|layer] [--select SSN,...] [--collision]");
 
   // Everything given is checked before the mission is read.
-  int width = kDefaultWidth, height = kDefaultHeight;
-  if (size) {
-    auto wh = parsePair<int>(*size, 'x');
-    if (!wh || wh->first < 1 || wh->second < 1 || wh->first > kMaxSide || wh->second > kMaxSide)
-      return fail(ctx, "--size must be WxH with each side 1.." + std::to_string(kMaxSide));
-    width = wh->first;
-    height = wh->second;
-  }
+  PictureSize picture;
+  if (auto bad = readPictureSize(size, picture)) return fail(ctx, *bad);
+  const int width = picture.width, height = picture.height;
   std::optional<std::pair<std::int32_t, std::int32_t>> camera;
   if (center && !(camera = parsePair<std::int32_t>(*center, ',')))
     return fail(ctx, "--center must be X,Y in map units (whole numbers)");
@@ -145,11 +131,7 @@ int cmdRender(Context& ctx, std::span<const std::string> argv) {
   scene.showCollision = collision;
   mapview::renderMap(target, scene);
 
-  const auto png = gamedata::encodePng(pixels.data(), width, height, width);
-  if (!png) return fail(ctx, "cannot encode the picture");
-  if (!platform::writeFileAtomic(*outPath, *png, &error))
-    return fail(ctx, "cannot write " + *outPath + ": " + error);
-  return 0;
+  return writePicture(ctx, pixels, picture, *outPath);
 }
 
 } // namespace kav::tool

@@ -3,29 +3,20 @@
 // it opens with nothing selected: every item around the world origin.
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <vector>
 
-#include "gamedata/image_writer.h"
 #include "gamedata/model_registry.h"
 #include "kavtool/commands.h"
 #include "kavtool/mission_session.h"
 #include "kavtool/parse.h"
+#include "kavtool/picture_output.h"
 #include "mapview/view_flags.h"
 #include "mission/mis_format.h"
-#include "platform/files.h"
 #include "view3d/renderer3d.h"
 #include "view3d/view3d_models.h"
 
 namespace kav::tool {
-namespace {
-
-constexpr int kDefaultWidth = 1280, kDefaultHeight = 720;
-constexpr int kMaxSide = 16384;
-
-} // namespace
-
 int cmdRender3D(Context& ctx, std::span<const std::string> argv) {
   Args args(argv);
   const auto outPath = args.option("-o");
@@ -45,17 +36,9 @@ int cmdRender3D(Context& ctx, std::span<const std::string> argv) {
                      "[--pitch P] [--zoom Z] [--solid] [--cut METRES] [--focus SSN] "
                      "[--select SSN,...] [--collision]");
 
-  int width = kDefaultWidth, height = kDefaultHeight;
-  if (size) {
-    const std::size_t x = size->find('x');
-    auto w = parseNumber<int>(std::string_view(*size).substr(0, x));
-    auto h = x == std::string::npos ? std::nullopt
-                                    : parseNumber<int>(std::string_view(*size).substr(x + 1));
-    if (!w || !h || *w < 1 || *h < 1 || *w > kMaxSide || *h > kMaxSide)
-      return fail(ctx, "--size must be WxH with each side 1.." + std::to_string(kMaxSide));
-    width = *w;
-    height = *h;
-  }
+  PictureSize picture;
+  if (auto bad = readPictureSize(size, picture)) return fail(ctx, *bad);
+  const int width = picture.width, height = picture.height;
   view3d::ViewSettings3D settings;
   if (heading) {
     auto h = parseNumber<int>(*heading);
@@ -135,11 +118,7 @@ int cmdRender3D(Context& ctx, std::span<const std::string> argv) {
   frame.attach(pixels.data(), width, height, width);
   view3d::renderFrame3D(frame, scene, settings);
 
-  const auto png = gamedata::encodePng(pixels.data(), width, height, width);
-  if (!png) return fail(ctx, "cannot encode the picture");
-  if (!platform::writeFileAtomic(*outPath, *png, &error))
-    return fail(ctx, "cannot write " + *outPath + ": " + error);
-  return 0;
+  return writePicture(ctx, pixels, picture, *outPath);
 }
 
 } // namespace kav::tool

@@ -1,6 +1,7 @@
 #include "mission/event_vocabulary.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <initializer_list>
 #include <optional>
@@ -837,8 +838,16 @@ std::span<const CodeName> subtypesOf(int type) {
   return kOnlyNull;
 }
 
-std::string unknownText(std::string_view format, int code) {
-  return text::formatChecked(format, {code}).value_or(std::string(format));
+// "??? UNKNOWN <what> (<code>)": a fixed text with one number, put together
+// directly (the lists of a damaged mission show it for every row).
+std::string unknownText(std::string_view what, int code) {
+  constexpr std::string_view kHead = "??? UNKNOWN ";
+  char number[16];
+  const auto end = std::to_chars(number, number + sizeof number, code).ptr;
+  std::string out;
+  out.reserve(kHead.size() + what.size() + 3 + static_cast<std::size_t>(end - number));
+  out.append(kHead).append(what).append(" (").append(number, end).push_back(')');
+  return out;
 }
 
 std::string nullText() {
@@ -981,7 +990,7 @@ std::string aiText(const Action& row) {
   for (const ActionText& t : kAiTexts)
     if (t.codes.matches(subtype))
       return describeWith(choose(t.choice, row) ? t.key : t.other, row, nullptr);
-  return unknownText("??? UNKNOWN SubAction (%d)", subtype);
+  return unknownText("SubAction", subtype);
 }
 
 } // namespace
@@ -1018,22 +1027,22 @@ Label subtypeLabel(int type, int subtype) {
 
 std::string categoryName(int category) {
   const Label l = categoryLabel(category);
-  return l.empty() ? unknownText("??? UNKNOWN Trigger (%d)", category) : l.text();
+  return l.empty() ? unknownText("Trigger", category) : l.text();
 }
 
 std::string conditionName(int category, int condition) {
   const Label l = conditionLabel(category, condition);
-  return l.empty() ? unknownText("??? UNKNOWN Trigger Condition (%d)", condition) : l.text();
+  return l.empty() ? unknownText("Trigger Condition", condition) : l.text();
 }
 
 std::string actionTypeName(int type) {
   const Label l = actionTypeLabel(type);
-  return l.empty() ? unknownText("??? UNKNOWN Action (%d)", type) : l.text();
+  return l.empty() ? unknownText("Action", type) : l.text();
 }
 
 std::string subtypeName(int type, int subtype) {
   const Label l = subtypeLabel(type, subtype);
-  return l.empty() ? unknownText("??? UNKNOWN SubAction (%d)", subtype) : l.text();
+  return l.empty() ? unknownText("SubAction", subtype) : l.text();
 }
 
 // --- offered codes ---
@@ -1343,7 +1352,7 @@ std::string describeTrigger(const Trigger& row, bool last, const PageContext& pa
         break;
       }
     line = found ? describeWith(negate ? found->negative : found->positive, row, &page)
-                 : unknownText("??? UNKNOWN Trigger Condition (%d)", condition);
+                 : unknownText("Trigger Condition", condition);
   }
   if (!last) {
     const char* connector = (row[0] & kTriggerOr) ? "OR" : (row[0] & kTriggerXor) ? "XOR" : "AND";
@@ -1360,9 +1369,9 @@ std::string describeAction(const Action& row, const PageContext& page) {
   }
   // Subtypes without a text, types above the known ones, and negative types.
   if (typeUsesSubtypes(type) && findCode(kActionTypes, type))
-    return unknownText("??? UNKNOWN SubAction (%d)", subtype);
+    return unknownText("SubAction", subtype);
   if (type >= 50) return describeWith({K("RESERVED2")}, row, &page);
-  return unknownText("??? UNKNOWN Action (%d)", type);
+  return unknownText("Action", type);
 }
 
 std::string describeTrigger(const PageContext& page, int event, int row) {

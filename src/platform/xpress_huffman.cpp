@@ -64,14 +64,24 @@ struct Node {
 void limitedCodeLengths(std::span<const std::uint32_t> freq, int maxLength,
                         std::span<std::uint8_t> lengths) {
   std::fill(lengths.begin(), lengths.end(), std::uint8_t{0});
-  std::vector<std::pair<std::uint32_t, int>> leaves; // (weight, symbol), lightest first
+  // (weight, symbol), lightest first, sorted as one number: cheaper than pairs,
+  // and the same order.
+  std::vector<std::uint64_t> keys;
+  keys.reserve(freq.size());
   for (std::size_t s = 0; s < freq.size(); ++s)
-    if (freq[s] != 0) leaves.emplace_back(freq[s], static_cast<int>(s));
-  std::sort(leaves.begin(), leaves.end());
+    if (freq[s] != 0) keys.push_back(std::uint64_t{freq[s]} << 32 | s);
+  std::sort(keys.begin(), keys.end());
+  struct Leaf {
+    std::uint32_t first; // weight
+    std::uint32_t second; // symbol
+  };
+  std::vector<Leaf> leaves(keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    leaves[i] = {static_cast<std::uint32_t>(keys[i] >> 32), static_cast<std::uint32_t>(keys[i])};
   const std::size_t n = leaves.size();
   if (n == 0) return;
   if (n == 1) {
-    lengths[static_cast<std::size_t>(leaves[0].second)] = 1;
+    lengths[leaves[0].second] = 1;
     return;
   }
 
@@ -99,7 +109,7 @@ void limitedCodeLengths(std::span<const std::uint32_t> freq, int maxLength,
     }
     if (deepest <= maxLength) {
       for (std::size_t i = 0; i < n; ++i)
-        lengths[static_cast<std::size_t>(leaves[i].second)] = depth[i];
+        lengths[leaves[i].second] = depth[i];
       return;
     }
   }
@@ -140,7 +150,7 @@ void limitedCodeLengths(std::span<const std::uint32_t> freq, int maxLength,
         ++packageCount;
     }
     for (std::size_t i = 0; i < leafCount; ++i)
-      ++lengths[static_cast<std::size_t>(leaves[i].second)];
+      ++lengths[leaves[i].second];
     take = 2 * packageCount;
   }
 }
@@ -232,11 +242,43 @@ class Matcher {
   // The heads start empty (position 0); a chain link is written when its
   // position is added and read only for positions added before, so the chain
   // table needs no clearing and no more room than the input has positions.
+  // The heads come from the thread's cleared pair when it is free, and are
+  // cleared again afterwards only where this input wrote: a small input
+  // touches a few hundred of their 36,864 entries, and clearing all of them
+  // cost more than compressing it.
   Matcher(const std::uint8_t* data, std::size_t size)
-      : m_data(data), m_size(size), m_head(std::make_unique<std::uint16_t[]>(1u << kHashBits)),
-        m_head3(std::make_unique<std::uint16_t[]>(1u << kHash3Bits)),
+      : m_data(data), m_size(size),
         m_prev(std::make_unique_for_overwrite<std::uint16_t[]>(
-            std::clamp<std::size_t>(size, 1, 65536))) {}
+            std::clamp<std::size_t>(size, 1, 65536))) {
+    thread_local Heads spare;
+    if (!spare.inUse) {
+      m_heads = &spare;
+    } else {
+      m_ownHeads = std::make_unique<Heads>();
+      m_heads = m_ownHeads.get();
+    }
+    m_heads->inUse = true;
+    m_head = m_heads->head.get();
+    m_head3 = m_heads->head3.get();
+  }
+  ~Matcher() {
+    const std::size_t added = std::min(m_inserted, m_size);
+    if (added >= (1u << kHashBits) / 4) {
+      std::fill_n(m_head, 1u << kHashBits, std::uint16_t{0});
+      std::fill_n(m_head3, 1u << kHash3Bits, std::uint16_t{0});
+    } else {
+      // Every position below m_inserted, added or skipped: a superset of
+      // the entries written.
+      for (std::size_t p = 0; p < added && p + 3 <= m_size; ++p) {
+        const std::uint32_t w = load24(m_data + p);
+        m_head3[hash3(w)] = 0;
+        if (p + 4 <= m_size) m_head[hash4(loadWord32(m_data + p))] = 0;
+      }
+    }
+    m_heads->inUse = false;
+  }
+  Matcher(const Matcher&) = delete;
+  Matcher& operator=(const Matcher&) = delete;
 
   // Adds every position before `end` to the tables.
   void insertUntil(std::size_t end) {
@@ -333,8 +375,15 @@ class Matcher {
   const std::uint8_t* m_data;
   std::size_t m_size;
   std::size_t m_inserted = 0;
-  std::unique_ptr<std::uint16_t[]> m_head;
-  std::unique_ptr<std::uint16_t[]> m_head3;
+  struct Heads {
+    std::unique_ptr<std::uint16_t[]> head = std::make_unique<std::uint16_t[]>(1u << kHashBits);
+    std::unique_ptr<std::uint16_t[]> head3 = std::make_unique<std::uint16_t[]>(1u << kHash3Bits);
+    bool inUse = false;
+  };
+  std::unique_ptr<Heads> m_ownHeads;
+  Heads* m_heads = nullptr;
+  std::uint16_t* m_head = nullptr;
+  std::uint16_t* m_head3 = nullptr;
   std::unique_ptr<std::uint16_t[]> m_prev;
 };
 
@@ -497,11 +546,27 @@ void xpressHuffmanCompress(std::span<const std::uint8_t> input, std::vector<std:
 
 namespace {
 
-constexpr int kTableIndexBits = kHuffmanMaxCodeLength;
+// Codes up to kPrimaryBits long are looked up in one step; the few longer ones
+// (rare symbols, by construction) are found from the canonical code ranges. A
+// small table is built for every 64 KB block and lives on the stack: a full
+// 2^15-entry table cost more to fill than most blocks take to decode.
+constexpr int kPrimaryBits = 10;
 
-// Builds the 2^15-entry decoding table (symbol | length << 9). False when the
+struct DecodingTable {
+  // symbol | length << 9 for a code of 1..kPrimaryBits bits; 0 where the next
+  // kPrimaryBits bits begin a longer code.
+  std::uint16_t primary[1u << kPrimaryBits];
+  // Symbols in code order (by length, then by symbol) and, per length, the
+  // first canonical code, one past the last, and where its symbols start.
+  std::uint16_t order[kHuffmanSymbols];
+  std::uint32_t first[kHuffmanMaxCodeLength + 1];
+  std::uint32_t limit[kHuffmanMaxCodeLength + 1];
+  std::uint32_t offset[kHuffmanMaxCodeLength + 1];
+};
+
+// Builds the decoding table from a block's packed code lengths. False when the
 // lengths do not form a complete prefix code.
-bool buildDecodingTable(const std::uint8_t* packed, std::uint16_t* table) {
+bool buildDecodingTable(const std::uint8_t* packed, DecodingTable& t) {
   std::uint8_t lengths[kHuffmanSymbols];
   std::uint32_t count[kHuffmanMaxCodeLength + 1] = {};
   for (int i = 0; i < kTableBytes; ++i) {
@@ -510,32 +575,55 @@ bool buildDecodingTable(const std::uint8_t* packed, std::uint16_t* table) {
     ++count[lengths[2 * i]];
     ++count[lengths[2 * i + 1]];
   }
-  // Kraft sum must be exactly one table.
+  // Kraft sum must be exactly one.
   std::uint32_t filled = 0;
   for (int len = 1; len <= kHuffmanMaxCodeLength; ++len)
-    filled += count[len] << (kTableIndexBits - len);
-  if (filled != (1u << kTableIndexBits)) return false;
+    filled += count[len] << (kHuffmanMaxCodeLength - len);
+  if (filled != (1u << kHuffmanMaxCodeLength)) return false;
   // Codes are handed out by length, then by symbol: sort the symbols that way
   // in one pass instead of looking at every symbol for every length.
   std::uint32_t next[kHuffmanMaxCodeLength + 1];
-  next[1] = 0;
-  for (int len = 2; len <= kHuffmanMaxCodeLength; ++len) next[len] = next[len - 1] + count[len - 1];
-  std::uint16_t order[kHuffmanSymbols];
+  std::uint32_t code = 0;
+  next[0] = 0;
+  t.offset[0] = 0;
+  t.first[0] = t.limit[0] = 0;
+  for (int len = 1; len <= kHuffmanMaxCodeLength; ++len) {
+    code = (code + (len > 1 ? count[len - 1] : 0)) << 1;
+    t.first[len] = code;
+    t.limit[len] = code + count[len];
+    next[len] = len > 1 ? next[len - 1] + count[len - 1] : 0;
+    t.offset[len] = next[len];
+  }
   for (int s = 0; s < kHuffmanSymbols; ++s)
-    if (lengths[s] != 0) order[next[lengths[s]]++] = static_cast<std::uint16_t>(s);
-  const std::uint32_t used = kHuffmanSymbols - count[0];
+    if (lengths[s] != 0) t.order[next[lengths[s]]++] = static_cast<std::uint16_t>(s);
+  // The short codes fill the front of the primary table in code order; the
+  // rest of it holds the prefixes of the long codes.
   std::uint32_t pos = 0;
-  for (std::uint32_t k = 0; k < used; ++k) {
-    const int s = order[k], len = lengths[s];
-    const std::uint32_t span = 1u << (kTableIndexBits - len);
-    // Each code's run of entries, filled by doubling copies: a table is built
-    // for every block and the short codes cover thousands of entries.
-    table[pos] = static_cast<std::uint16_t>(s | (len << 9));
-    for (std::uint32_t done = 1; done < span; done *= 2)
-      std::memcpy(table + pos + done, table + pos, std::min(done, span - done) * sizeof *table);
+  const std::uint32_t shortCodes = t.offset[kPrimaryBits] + count[kPrimaryBits];
+  for (std::uint32_t k = 0; k < shortCodes; ++k) {
+    const int s = t.order[k], len = lengths[s];
+    const std::uint32_t span = 1u << (kPrimaryBits - len);
+    std::fill_n(t.primary + pos, span, static_cast<std::uint16_t>(s | (len << 9)));
     pos += span;
   }
+  std::fill(t.primary + pos, std::end(t.primary), std::uint16_t{0});
   return true;
+}
+
+// The symbol and length of a code longer than kPrimaryBits at the top of
+// `bits`. Canonical codes of one length are consecutive, and a window that is
+// no shorter code is at least the first code of the next length, so the first
+// length whose range holds the window is the code's.
+inline std::uint32_t longCode(const DecodingTable& t, std::uint32_t bits) {
+  for (int len = kPrimaryBits + 1; len < kHuffmanMaxCodeLength; ++len) {
+    const std::uint32_t code = bits >> (32 - len);
+    if (code < t.limit[len])
+      return t.order[t.offset[len] + code - t.first[len]] | static_cast<std::uint32_t>(len << 9);
+  }
+  // A complete code ends at the longest length: whatever is left is one of its codes.
+  const std::uint32_t code = bits >> (32 - kHuffmanMaxCodeLength);
+  return t.order[t.offset[kHuffmanMaxCodeLength] + code - t.first[kHuffmanMaxCodeLength]] |
+         static_cast<std::uint32_t>(kHuffmanMaxCodeLength << 9);
 }
 
 DecodeResult damaged(std::size_t produced, const char* message) {
@@ -555,7 +643,7 @@ DecodeResult xpressHuffmanDecompress(std::span<const std::uint8_t> input,
   const std::size_t cap = out.size();
   // Every entry is written by each table build (a code that does not fill the
   // table exactly is refused before it is used).
-  auto table = std::make_unique_for_overwrite<std::uint16_t[]>(std::size_t{1} << kTableIndexBits);
+  DecodingTable table;
   std::size_t ip = 0, op = 0;
   static const char* const kTruncated = "the data is truncated";
 
@@ -564,7 +652,7 @@ DecodeResult xpressHuffmanDecompress(std::span<const std::uint8_t> input,
       if (op == cap) return {DecodeStatus::Done, op, ""};
       return damaged(op, kTruncated);
     }
-    if (!buildDecodingTable(in + ip, table.get())) return damaged(op, "bad code-length table");
+    if (!buildDecodingTable(in + ip, table)) return damaged(op, "bad code-length table");
     ip += kTableBytes;
     if (inSize - ip < 4) return damaged(op, kTruncated);
     std::uint32_t bits = (load16(in + ip) << 16) | load16(in + ip + 2);
@@ -573,7 +661,8 @@ DecodeResult xpressHuffmanDecompress(std::span<const std::uint8_t> input,
     const std::size_t blockEnd = op + kHuffmanBlockSize;
 
     while (op < blockEnd) {
-      const std::uint32_t entry = table[bits >> (32 - kTableIndexBits)];
+      std::uint32_t entry = table.primary[bits >> (32 - kPrimaryBits)];
+      if (entry == 0) entry = longCode(table, bits);
       std::uint32_t sym = entry & 0x1FF;
       const int len = static_cast<int>(entry >> 9);
       bits <<= len;

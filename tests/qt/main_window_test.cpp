@@ -17,6 +17,16 @@
 namespace kav::qt {
 namespace {
 
+// Runs the application loop; a hang ends it with 99 after five seconds. The
+// guard dies with the call, so it cannot end a later test's loop.
+int execGuarded() {
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+  guard.start(5000);
+  return QApplication::exec();
+}
+
 TEST(MainWindow, StartsSwitchesPagesAndClosesTheLoop) {
   test::Sandbox sandbox;
   sandbox.enter();
@@ -56,8 +66,7 @@ TEST(MainWindow, StartsSwitchesPagesAndClosesTheLoop) {
 
   // Exit from the menu ends the message loop with 0.
   QTimer::singleShot(0, [&] { window.findAction(shell::cmd::Exit)->trigger(); });
-  QTimer::singleShot(5000, [] { QCoreApplication::exit(99); }); // a hang fails the test
-  EXPECT_EQ(QApplication::exec(), 0);
+  EXPECT_EQ(execGuarded(), 0);
   EXPECT_EQ(app.shutdown(), 0);
 }
 
@@ -123,8 +132,7 @@ TEST(MainWindow, LogOffRunsTheCloseSequence) {
   // The user gives the edits up: the window goes and the loop ends with 0.
   fake.queueAnswer(platform::Answer::No);
   QTimer::singleShot(0, [&] { EXPECT_TRUE(window.sessionEnding(true)); });
-  QTimer::singleShot(5000, [] { QCoreApplication::exit(99); });
-  EXPECT_EQ(QApplication::exec(), 0);
+  EXPECT_EQ(execGuarded(), 0);
   EXPECT_EQ(fake.messages.size(), 2u);
   EXPECT_EQ(app.shutdown(), 0);
 }
@@ -132,10 +140,27 @@ TEST(MainWindow, LogOffRunsTheCloseSequence) {
 } // namespace
 } // namespace kav::qt
 
+namespace {
+
+// A window that closes the editor asks the application's loop to end; with no
+// loop running, that request stays pending and every later modal dialog's
+// loop would return at once. Running the application loop briefly after each
+// test takes the request (and delivers what the test left queued), so each
+// test starts as in a fresh process.
+class EndPendingQuit : public ::testing::EmptyTestEventListener {
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+    QCoreApplication::exec();
+  }
+};
+
+} // namespace
+
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication qapp(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   ::testing::InitGoogleTest(&argc, argv);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new EndPendingQuit);
   return RUN_ALL_TESTS();
 }

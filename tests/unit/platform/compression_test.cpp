@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/compression.h"
 #include "platform/xca_codec.h"
@@ -128,6 +130,41 @@ TEST(Compression, HuffmanDecodesEveryLongLengthForm) {
   }
 }
 
+TEST(Compression, HuffmanDecodesCodesOfEveryLength) {
+  // 'A'..'O' get codes of 1..15 bits and the end symbol the other 15-bit code,
+  // so a stream of all of them reads through the one-step table and every
+  // longer length. Canonical codes: length L is L - 1 ones and a zero; the end
+  // symbol is fifteen ones.
+  Bytes stream(256, 0);
+  std::vector<std::pair<std::uint32_t, int>> codes; // (code, bits) in stream order
+  for (int i = 0; i < 15; ++i) {
+    const int symbol = 'A' + i, length = i + 1;
+    stream[static_cast<std::size_t>(symbol / 2)] |=
+        static_cast<std::uint8_t>(length << (symbol % 2 ? 4 : 0));
+    codes.push_back({(1u << length) - 2, length});
+  }
+  stream[128] = 0x0F; // symbol 256: 15 bits
+  codes.push_back({(1u << 15) - 1, 15});
+  // Most significant bit first, in little-endian 16-bit words, two spare words.
+  std::vector<bool> bits;
+  for (auto [code, n] : codes)
+    for (int b = n - 1; b >= 0; --b) bits.push_back((code >> b) & 1u);
+  bits.resize((bits.size() + 15) / 16 * 16 + 32, false);
+  for (std::size_t w = 0; w < bits.size(); w += 16) {
+    std::uint16_t word = 0;
+    for (int b = 0; b < 16; ++b) word = static_cast<std::uint16_t>(word << 1 | bits[w + b]);
+    stream.push_back(static_cast<std::uint8_t>(word));
+    stream.push_back(static_cast<std::uint8_t>(word >> 8));
+  }
+  std::string error;
+  const auto out = decompress(CompressionFormat::XpressHuffman, stream, 15, &error);
+  ASSERT_TRUE(out.has_value()) << error;
+  EXPECT_EQ(*out, bytesOf("ABCDEFGHIJKLMNO"));
+  // One length too many leaves the code incomplete: refused before any decoding.
+  stream[128] = 0x0E;
+  EXPECT_FALSE(decompress(CompressionFormat::XpressHuffman, stream, 15).has_value());
+}
+
 TEST(Compression, HuffmanEncoderReproducesThePublishedExamples) {
   // Equal frequencies tie: the lighter (lower) symbols get the longer codes,
   // which is the canonical choice the examples show.
@@ -183,6 +220,39 @@ TEST(Compression, RoundTripsEverySizeAndKind) {
         EXPECT_TRUE(*back == data);
       }
     }
+  }
+}
+
+TEST(Compression, HuffmanEncoderGivesTheSameBytesWhateverCameBefore) {
+  // The match finder's hash heads are kept per thread and cleared after each
+  // use: an entry left over from an earlier input would point before the start
+  // of a shorter one (the same input twice finds them at once, a read the
+  // sanitizer build reports) or change its matches. Each input alone in a fresh
+  // thread is the reference; then all of them, large and small, in one thread.
+  const Bytes inputs[] = {test::sampleData(DataKind::Text, 140000),
+                          test::sampleData(DataKind::Repeats, 300, 2),
+                          test::sampleData(DataKind::Text, 9000, 3),
+                          test::sampleData(DataKind::Skewed, 70000, 4),
+                          test::sampleData(DataKind::Random, 2000, 5),
+                          test::sampleData(DataKind::Random, 2000, 5),
+                          Bytes(5, 'x'),
+                          test::sampleData(DataKind::Repeats, 5000, 6)};
+  std::vector<Bytes> alone;
+  for (const Bytes& in : inputs) {
+    Bytes packed;
+    std::thread([&] { packed = *compress(CompressionFormat::XpressHuffman, in); }).join();
+    alone.push_back(std::move(packed));
+  }
+  std::vector<Bytes> inSequence;
+  std::thread([&] {
+    for (const Bytes& in : inputs) inSequence.push_back(*compress(CompressionFormat::XpressHuffman, in));
+  }).join();
+  ASSERT_EQ(inSequence.size(), alone.size());
+  for (std::size_t i = 0; i < alone.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(inSequence[i] == alone[i]);
+    EXPECT_EQ(decompress(CompressionFormat::XpressHuffman, inSequence[i], inputs[i].size()),
+              inputs[i]);
   }
 }
 
