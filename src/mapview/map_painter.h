@@ -4,6 +4,7 @@
 // serves one redraw; the renderer (map_renderer.h) decides what is drawn and in
 // which order.
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
