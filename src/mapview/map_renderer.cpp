@@ -18,7 +18,6 @@ namespace {
 
 constexpr std::int64_t kSectorSize = std::int64_t{1} << gamedata::kSectorShift;
 constexpr int kSectorCells = 512;
-constexpr int kPrefetchCells = 64;
 
 // A sector index reduced as the height query does: the nearest edge sector
 // outside a non-wrapping table, around again on a wrapping axis.
@@ -118,10 +117,6 @@ void drawBackground(RenderTarget& target, const MapFrame& f, const MapScene& sce
       if (step >= 32768) {
         for (; c < end; ++c, x += step) {
           const int column = static_cast<int>((x >> 16) & (kSectorCells - 1)) + columnBase;
-          // The cells a few pixels on are asked for early: zoomed out, each
-          // pixel reads new cache lines of both maps.
-          __builtin_prefetch(sourceRow + column + kPrefetchCells);
-          __builtin_prefetch(heightRow + column + kPrefetchCells);
           out[c] = backgroundPixel(sourceRow[column], mask, heightRow[column], water);
         }
       } else {
