@@ -4,6 +4,13 @@
 // steps are timed on their own too (background, tiles, overlays, items), so the
 // figures say where a frame's time goes.
 //   build/default/bench/mapview_bench
+// CPU times on the shared 2-core build machine (best of several runs):
+//                    whole 4 km map          100 m across
+//   BM_FullRedraw    ~15 ms (was 33–37 ms)   ~4.2 ms
+//   BM_Items         10–12 ms (was ~30 ms)   ~2.3 ms
+//   BM_Background    ~1.8 ms                 ~0.8 ms
+//   BM_Overlays      ~1 ms                   ~1 ms
+//   BM_Tiles         ~0.23 ms                ~0.024 ms
 
 #include <benchmark/benchmark.h>
 

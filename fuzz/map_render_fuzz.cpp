@@ -107,6 +107,9 @@ mapview::WireModel fuzzedModel(FuzzedDataProvider& in) {
       for (int k = 0; k < indices; ++k) group.indices.push_back(in.ConsumeIntegralInRange<std::uint32_t>(0, 16));
       level.groups.push_back(std::move(group));
     }
+    // Prepared as the editor's models are (distinct points and lines, bounds,
+    // the flat outline), or drawn from the groups as they stand.
+    if (in.ConsumeBool()) level.prepare();
     m.levels.push_back(std::move(level));
   }
   m.hasCollision = in.ConsumeBool();

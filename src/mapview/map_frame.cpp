@@ -35,8 +35,9 @@ void MapFrame::toScreenExact(MapPoint p, double& px, double& py) const {
 }
 
 WorldPosition MapFrame::toWorld(int px, int py) const {
-  const float fx = cx + static_cast<float>(px - halfWidth) / scale;
-  const float fy = static_cast<float>(halfHeight - py) / scale + cy;
+  // The differences in 64 bits: a pixel far outside must not wrap round.
+  const float fx = cx + static_cast<float>(std::int64_t{px} - halfWidth) / scale;
+  const float fy = static_cast<float>(std::int64_t{halfHeight} - py) / scale + cy;
   return {saturate32(static_cast<double>(fx) * 256.0), saturate32(static_cast<double>(fy) * 256.0),
           saturate32(cz)};
 }

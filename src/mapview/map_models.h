@@ -73,6 +73,22 @@ struct WireLevel {
   bool prepared = false;
   std::vector<ModelPoint> points;
   std::vector<WireEdge> edges;
+  // Some edge draws even when both its ends fall on one map point.
+  bool alwaysDraws = false;
+  // Every coordinate a finite number; then `low` and `high` bound the points
+  // and the painter may bound a whole model on the screen before it turns
+  // each point.
+  bool finite = false;
+  ModelPoint low, high;
+  // The same in the map's plane, for items standing upright (no pitch, no
+  // roll): a height then never moves a point on the map, so points that
+  // differ in height only are one (z is 0) and the lines between them go. Only
+  // made when every height is finite (an infinite one would throw its point
+  // far away).
+  bool flatUsable = false;
+  bool flatAlwaysDraws = false;
+  std::vector<ModelPoint> flatPoints;
+  std::vector<WireEdge> flatEdges;
 };
 
 // The collision model: vertices as stored (a, b, c: the point (-b/256, a/256,

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
 #include "gamedata/maptile.h"
@@ -44,6 +45,26 @@ inline Trig trigOfDegrees(std::int64_t degrees) {
   return {std::cos(a), std::sin(a)};
 }
 
+// The same values laid out by the last digit of the angle, so that the
+// 10-degree steps of a cone read neighbouring entries.
+constexpr int kTensColumns = 2 * kTrigRange / 10 + 1;
+
+std::vector<Trig> trigTableByTens() {
+  std::vector<Trig> t(10 * kTensColumns);
+  for (int e = 0; e <= 2 * kTrigRange; ++e)
+    t[static_cast<std::size_t>(e % 10 * kTensColumns + e / 10)] = kTrigTable[static_cast<std::size_t>(e)];
+  return t;
+}
+
+const std::vector<Trig> kTrigByTens = trigTableByTens();
+
+// The entry of `degrees` (within the table's range); the next entry is 10
+// degrees on.
+inline const Trig* tensFrom(std::int64_t degrees) {
+  const auto e = static_cast<std::size_t>(degrees + kTrigRange);
+  return &kTrigByTens[e % 10 * kTensColumns + e / 10];
+}
+
 Trig trigOf(double degrees) {
   if (degrees == std::floor(degrees) && std::fabs(degrees) <= kTrigRange)
     return trigOfDegrees(static_cast<std::int64_t>(degrees));
@@ -72,6 +93,107 @@ bool startsWith(std::string_view s, std::string_view prefix) {
 bool endsWith(std::string_view s, std::string_view suffix) {
   return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
+
+// A small square of pixels as the bits of a mask (bit y × side + x), for
+// symbols and models of a few pixels: the pixels of their lines are gathered
+// in the mask and written once.
+template <int kSide>
+struct CellBox {
+  static constexpr int kCells = kSide * kSide;
+  using Mask = std::conditional_t<(kCells > 32), std::uint64_t, std::uint32_t>;
+  using Lines = std::array<Mask, static_cast<std::size_t>(kCells * kCells)>;
+
+  // The cells the stepper sets on a line from cell a to cell b (at a × cells
+  // + b), taken from the stepper itself on a box-sized target.
+  static const Lines& lines() {
+    static const Lines kLines = [] {
+      Lines table{};
+      std::uint32_t box[kCells];
+      RenderTarget target;
+      target.attach(box, kSide, kSide, kSide);
+      for (int a = 0; a < kCells; ++a)
+        for (int b = 0; b < kCells; ++b) {
+          std::fill(std::begin(box), std::end(box), 0u);
+          stepInside(target, a % kSide, a / kSide, b % kSide, b / kSide, 1u);
+          Mask bits = 0;
+          for (int c = 0; c < kCells; ++c)
+            if (box[c]) bits |= Mask{1} << c;
+          table[static_cast<std::size_t>(a * kCells + b)] = bits;
+        }
+      return table;
+    }();
+    return kLines;
+  }
+  // Whether the pixels (x0, y0)..(x1, y1) fit a box at (x0, y0) that lies
+  // inside the buffer.
+  static bool fits(const RenderTarget& target, std::int64_t x0, std::int64_t y0, std::int64_t x1,
+                   std::int64_t y1) {
+    return x1 - x0 < kSide && y1 - y0 < kSide && target.inside(x0, y0) &&
+           target.inside(x0 + kSide - 1, y0 + kSide - 1);
+  }
+  // Sets the cells of `mask` in the box whose top left pixel is (x, y).
+  static void write(RenderTarget& target, Mask mask, std::int64_t x, std::int64_t y,
+                    std::uint32_t colour) {
+    for (; mask != 0; mask &= mask - 1) {
+      const int cell = std::countr_zero(mask);
+      target.row(static_cast<int>(y) + cell / kSide)[x + cell % kSide] = colour;
+    }
+  }
+};
+
+// Wireframes gather their many edges in 4 × 4 pixels; circles and cones,
+// whose points are few, in 8 × 8.
+using WireCells = CellBox<4>;
+using ShapeCells = CellBox<8>;
+
+// Where a circle or cone of `reach` map units about `centre` falls on the
+// screen. Each of its points is centre + reach × (cos, sin) with |cos|, |sin|
+// at most 1, and every step to a pixel keeps the order of its input, so the
+// pixels of the square's corners bound the shape's pixels.
+enum class ShapeSize { Large, OnePixel, FewPixels };
+
+ShapeSize shapeSize(const MapFrame& f, const RenderTarget& target, MapPoint centre, double reach,
+                    ScreenPoint& corner) {
+  const double r = std::fabs(reach);
+  if (!std::isfinite(r)) return ShapeSize::Large;
+  corner = f.toScreen(mapPoint(centre.x - r, centre.y + r));
+  const ScreenPoint far = f.toScreen(mapPoint(centre.x + r, centre.y - r));
+  if (corner == far) return ShapeSize::OnePixel;
+  if (ShapeCells::fits(target, corner.x, corner.y, far.x, far.y)) return ShapeSize::FewPixels;
+  return ShapeSize::Large;
+}
+
+// The lines of a few-pixel shape gathered as cells of its box (top left
+// pixel `corner`), the box inside the buffer.
+class CellChain {
+ public:
+  CellChain(const MapFrame& f, ScreenPoint corner) : m_f(f), m_corner(corner) {}
+  // The cell of a map point known to fall in the box: the screen transform,
+  // whose products are small here, so 32 bits hold their truncation.
+  unsigned cellOf(MapPoint p) {
+    const std::int64_t x = m_f.halfWidth + static_cast<std::int32_t>(m_f.scale * (p.x - m_f.cx)) - m_corner.x;
+    const std::int64_t y = m_f.halfHeight - static_cast<std::int32_t>(m_f.scale * (p.y - m_f.cy)) - m_corner.y;
+    // Never expected; should a point fall outside all the same, the shape is
+    // drawn line by line instead.
+    if (x < 0 || x >= 8 || y < 0 || y >= 8) {
+      m_outside = true;
+      return 0;
+    }
+    return static_cast<unsigned>(y * 8 + x);
+  }
+  bool complete() const { return !m_outside; }
+  void line(unsigned from, unsigned to) { m_mask |= m_lines[from * ShapeCells::kCells + to]; }
+  void write(RenderTarget& target, std::uint32_t colour) const {
+    ShapeCells::write(target, m_mask, m_corner.x, m_corner.y, colour);
+  }
+
+ private:
+  const MapFrame& m_f;
+  ScreenPoint m_corner;
+  const ShapeCells::Lines& m_lines = ShapeCells::lines();
+  ShapeCells::Mask m_mask = 0;
+  bool m_outside = false;
+};
 
 } // namespace
 
@@ -172,33 +294,91 @@ void MapPainter::circle(MapPoint centre, double radiusMetres, std::uint32_t colo
     return steps;
   }();
   const double r = 256.0 * radiusMetres;
-  auto point = [&](const Trig& t) { return screen(mapPoint(centre.x + r * t.c, centre.y + r * t.s)); };
-  const ScreenPoint first = point(kSteps[0]);
+  auto at = [&](const Trig& t) { return mapPoint(centre.x + r * t.c, centre.y + r * t.s); };
+  ScreenPoint corner;
+  switch (shapeSize(m_frame, m_target, centre, r, corner)) {
+  case ShapeSize::OnePixel:
+    // Every chord is that one pixel.
+    m_target.setPixel(corner.x, corner.y, colour);
+    return;
+  case ShapeSize::FewPixels: {
+    CellChain cells(m_frame, corner);
+    const unsigned first = cells.cellOf(at(kSteps[0]));
+    unsigned last = first;
+    for (std::size_t i = 1; i < kSteps.size(); ++i) {
+      const unsigned next = cells.cellOf(at(kSteps[i]));
+      cells.line(last, next);
+      last = next;
+    }
+    cells.line(last, first);
+    if (!cells.complete()) break;
+    cells.write(m_target, colour);
+    return;
+  }
+  case ShapeSize::Large: break;
+  }
+  const ScreenPoint first = screen(at(kSteps[0]));
   LineChain chain(m_target, first, colour);
-  for (std::size_t i = 1; i < kSteps.size(); ++i) chain.to(point(kSteps[i]));
+  for (std::size_t i = 1; i < kSteps.size(); ++i) chain.to(screen(at(kSteps[i])));
   chain.to(first);
 }
 
 void MapPainter::cone(const SymbolFrame& f, double opening, double radius, std::uint32_t colour) {
   if (opening == 0.0) return;
   const double first = f.thetaDegrees - opening / 2.0, last = f.thetaDegrees + opening / 2.0;
-  auto point = [&](const Trig& t) {
-    return screen(mapPoint(f.origin.x + radius * t.c, f.origin.y + radius * t.s));
+  auto at = [&](const Trig& t) {
+    return mapPoint(f.origin.x + radius * t.c, f.origin.y + radius * t.s);
   };
+  // The arc's points in order, the first and last edge included.
+  auto arc = [&](auto&& visit) {
+    visit(at(trigOf(first)));
+    // A negative opening has no steps: its two edges only.
+    if (first == std::floor(first) && std::fabs(first) < 1e9 && std::fabs(last) < 1e9) {
+      // Whole degrees (every heading and opening the map draws): from the table.
+      const std::int64_t a0 = static_cast<std::int64_t>(first);
+      if (a0 >= -kTrigRange && last <= kTrigRange) {
+        if (static_cast<double>(a0 + 10) < last) {
+          const Trig* t = tensFrom(a0 + 10);
+          for (std::int64_t a = a0 + 10; static_cast<double>(a) < last; a += 10, ++t) visit(at(*t));
+        }
+      } else {
+        for (std::int64_t a = a0 + 10; static_cast<double>(a) < last; a += 10)
+          visit(at(trigOfDegrees(a)));
+      }
+    } else {
+      for (double a = first + 10.0; a < last; a += 10.0) visit(at(trigOf(a)));
+    }
+    visit(at(trigOf(last)));
+  };
+  ScreenPoint corner;
+  switch (shapeSize(m_frame, m_target, f.origin, radius, corner)) {
+  case ShapeSize::OnePixel:
+    // Every line is that one pixel.
+    m_target.setPixel(corner.x, corner.y, colour);
+    return;
+  case ShapeSize::FewPixels: {
+    CellChain cells(m_frame, corner);
+    const unsigned centre = cells.cellOf(f.origin);
+    unsigned previous = centre;
+    arc([&](MapPoint p) {
+      const unsigned next = cells.cellOf(p);
+      cells.line(previous, next);
+      previous = next;
+    });
+    cells.line(centre, previous);
+    if (!cells.complete()) break;
+    cells.write(m_target, colour);
+    return;
+  }
+  case ShapeSize::Large: break;
+  }
   const ScreenPoint centre = screen(f.origin);
   LineChain chain(m_target, centre, colour);
-  chain.to(point(trigOf(first)));
-  // A negative opening has no steps: its two edges only.
-  if (first == std::floor(first) && std::fabs(first) < 1e9 && std::fabs(last) < 1e9) {
-    // Whole degrees (every heading and opening the map draws): from the table.
-    const std::int64_t a0 = static_cast<std::int64_t>(first);
-    for (std::int64_t a = a0 + 10; static_cast<double>(a) < last; a += 10)
-      chain.to(point(trigOfDegrees(a)));
-  } else {
-    for (double a = first + 10.0; a < last; a += 10.0) chain.to(point(trigOf(a)));
-  }
-  const ScreenPoint end = point(trigOf(last));
-  chain.to(end);
+  ScreenPoint end = centre;
+  arc([&](MapPoint p) {
+    end = screen(p);
+    chain.to(end);
+  });
   drawLine(m_target, centre, end, colour);
 }
 
@@ -381,39 +561,11 @@ void forEachEdge(const WireLevel& level, Edge&& edge) {
 
 } // namespace
 
-void WireLevel::prepare() {
-  // Distinct positions, compared bit for bit: equal floats give equal map
-  // points under any transform, so lines between them draw alike.
-  struct Key {
-    float x, y, z;
-    std::uint32_t vertex;
-  };
-  std::vector<Key> keys(vertices.size());
-  for (std::uint32_t i = 0; i < keys.size(); ++i)
-    keys[i] = {vertices[i].x, vertices[i].y, vertices[i].z, i};
-  auto bits = [](const Key& k) {
-    return std::array<std::uint32_t, 3>{std::bit_cast<std::uint32_t>(k.x),
-                                        std::bit_cast<std::uint32_t>(k.y),
-                                        std::bit_cast<std::uint32_t>(k.z)};
-  };
-  std::sort(keys.begin(), keys.end(), [&](const Key& l, const Key& r) {
-    return std::pair(bits(l), l.vertex) < std::pair(bits(r), r.vertex);
-  });
-  std::vector<std::uint32_t> pointOf(vertices.size());
-  points.clear();
-  for (std::size_t k = 0; k < keys.size(); ++k) {
-    if (k == 0 || bits(keys[k]) != bits(keys[k - 1]))
-      points.push_back(vertices[keys[k].vertex]);
-    pointOf[keys[k].vertex] = static_cast<std::uint32_t>(points.size() - 1);
-  }
-  // Each ordered pair once (a line drawn twice in one colour changes
-  // nothing); a pair that is drawn even on one map point keeps that.
-  edges.clear();
-  forEachEdge(*this, [&](std::uint32_t a, std::uint32_t b, bool skipPoint) {
-    const std::uint32_t pa = pointOf[a], pb = pointOf[b];
-    if (skipPoint && pa == pb) return; // one position: one map point
-    edges.push_back({pa, pb, skipPoint});
-  });
+namespace {
+
+// Each ordered pair once (a line drawn twice in one colour changes nothing);
+// a pair that is drawn even on one map point keeps that.
+void keepDistinctEdges(std::vector<WireEdge>& edges) {
   std::sort(edges.begin(), edges.end(), [](const WireEdge& l, const WireEdge& r) {
     return std::tuple(l.a, l.b, l.skipPoint) < std::tuple(r.a, r.b, r.skipPoint);
   });
@@ -424,56 +576,312 @@ void WireLevel::prepare() {
     edges[kept++] = edges[k];
   }
   edges.resize(kept);
+}
+
+// Longest lines first (on the map's plane): a model of a few pixels has its
+// cells covered after fewer of them. The order of lines of one colour does
+// not change the picture.
+void longestFirst(std::vector<WireEdge>& edges, const std::vector<ModelPoint>& points) {
+  auto length = [&](const WireEdge& e) {
+    const double dx = static_cast<double>(points[e.a].x) - points[e.b].x;
+    const double dy = static_cast<double>(points[e.a].y) - points[e.b].y;
+    return dx * dx + dy * dy;
+  };
+  std::stable_sort(edges.begin(), edges.end(),
+                   [&](const WireEdge& l, const WireEdge& r) { return length(l) > length(r); });
+}
+
+// The distinct points of `vertices` compared bit for bit on the coordinates
+// `bits` gives, in order of those bits; `pointOf` maps each vertex to its point.
+template <typename Bits>
+std::vector<ModelPoint> distinctPoints(const std::vector<ModelPoint>& vertices, Bits bits,
+                                       std::vector<std::uint32_t>& pointOf) {
+  std::vector<std::uint32_t> order(vertices.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](std::uint32_t l, std::uint32_t r) {
+    return std::pair(bits(vertices[l]), l) < std::pair(bits(vertices[r]), r);
+  });
+  pointOf.assign(vertices.size(), 0);
+  std::vector<ModelPoint> points;
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    if (k == 0 || bits(vertices[order[k]]) != bits(vertices[order[k - 1]]))
+      points.push_back(vertices[order[k]]);
+    pointOf[order[k]] = static_cast<std::uint32_t>(points.size() - 1);
+  }
+  return points;
+}
+
+bool anyDrawsOnOnePoint(const std::vector<WireEdge>& edges) {
+  return std::any_of(edges.begin(), edges.end(), [](const WireEdge& e) { return !e.skipPoint; });
+}
+
+} // namespace
+
+void WireLevel::prepare() {
+  // Distinct positions, compared bit for bit: equal floats give equal map
+  // points under any transform, so lines between them draw alike.
+  std::vector<std::uint32_t> pointOf;
+  points = distinctPoints(
+      vertices,
+      [](const ModelPoint& v) {
+        return std::array<std::uint32_t, 3>{std::bit_cast<std::uint32_t>(v.x),
+                                            std::bit_cast<std::uint32_t>(v.y),
+                                            std::bit_cast<std::uint32_t>(v.z)};
+      },
+      pointOf);
+  edges.clear();
+  forEachEdge(*this, [&](std::uint32_t a, std::uint32_t b, bool skipPoint) {
+    const std::uint32_t pa = pointOf[a], pb = pointOf[b];
+    if (skipPoint && pa == pb) return; // one position: one map point
+    edges.push_back({pa, pb, skipPoint});
+  });
+  keepDistinctEdges(edges);
+  longestFirst(edges, points);
+  alwaysDraws = anyDrawsOnOnePoint(edges);
+
+  finite = std::all_of(points.begin(), points.end(), [](const ModelPoint& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+  });
+  low = high = ModelPoint{};
+  if (finite && !points.empty()) {
+    low = high = points.front();
+    for (const ModelPoint& v : points) {
+      low = {std::min(low.x, v.x), std::min(low.y, v.y), std::min(low.z, v.z)};
+      high = {std::max(high.x, v.x), std::max(high.y, v.y), std::max(high.z, v.z)};
+    }
+  }
+
+  // Upright: a height is multiplied by zero, which leaves every map point as
+  // its x and y alone make it (a zero's sign aside, which no comparison or
+  // truncation sees).
+  flatUsable = std::all_of(points.begin(), points.end(),
+                           [](const ModelPoint& v) { return std::isfinite(v.z); });
+  flatPoints.clear();
+  flatEdges.clear();
+  if (flatUsable) {
+    std::vector<std::uint32_t> flatOf;
+    flatPoints = distinctPoints(
+        points,
+        [](const ModelPoint& v) {
+          return std::array<std::uint32_t, 2>{std::bit_cast<std::uint32_t>(v.x),
+                                              std::bit_cast<std::uint32_t>(v.y)};
+        },
+        flatOf);
+    for (ModelPoint& v : flatPoints) v.z = 0.0f;
+    for (const WireEdge& e : edges) {
+      const std::uint32_t a = flatOf[e.a], b = flatOf[e.b];
+      if (e.skipPoint && a == b) continue;
+      flatEdges.push_back({a, b, e.skipPoint});
+    }
+    keepDistinctEdges(flatEdges);
+    longestFirst(flatEdges, flatPoints);
+    flatAlwaysDraws = anyDrawsOnOnePoint(flatEdges);
+  }
   prepared = true;
 }
 
-void MapPainter::wireframe(const WireLevel& level, const double (&m)[4][2], std::uint32_t colour) {
-  const std::vector<ModelPoint>& vertices = level.prepared ? level.points : level.vertices;
-  const std::size_t n = vertices.size();
-  m_mapPoints.resize(n);
-  m_screenPoints.resize(n);
-  std::int64_t minX = INT64_MAX, minY = INT64_MAX, maxX = INT64_MIN, maxY = INT64_MIN;
+namespace {
+
+// The exact map point of model point v under m, as the painter computes every
+// one: double sums in this order, then rounded to float. `kFlat` leaves out
+// the height, which m multiplies by zero.
+template <bool kFlat>
+inline MapPoint transformed(const ModelPoint& v, const double (&m)[4][2]) {
+  const double x = v.x, y = v.y;
+  if constexpr (kFlat) {
+    return {static_cast<float>(x * m[0][0] + y * m[1][0] + m[3][0]),
+            static_cast<float>(x * m[0][1] + y * m[1][1] + m[3][1])};
+  } else {
+    const double z = v.z;
+    return {static_cast<float>(x * m[0][0] + y * m[1][0] + z * m[2][0] + m[3][0]),
+            static_cast<float>(x * m[0][1] + y * m[1][1] + z * m[2][1] + m[3][1])};
+  }
+}
+
+// Every point of a model turned onto the screen. `kNear`: the caller has
+// shown that every product s × (x − cx) lies well inside 32 bits, so it is
+// truncated without the far-away guard.
+template <bool kFlat, bool kNear>
+void transformAll(const std::vector<ModelPoint>& points, const double (&m)[4][2],
+                  const MapFrame& f, MapPoint* map, ScreenPoint* screen) {
+  const std::size_t n = points.size();
   for (std::size_t i = 0; i < n; ++i) {
-    const ModelPoint& v = vertices[i];
-    const MapPoint p = mapPoint(v.x * m[0][0] + v.y * m[1][0] + v.z * m[2][0] + m[3][0],
-                                v.x * m[0][1] + v.y * m[1][1] + v.z * m[2][1] + m[3][1]);
-    m_mapPoints[i] = p;
-    const ScreenPoint s = m_frame.toScreen(p);
-    m_screenPoints[i] = s;
-    minX = std::min(minX, s.x);
-    maxX = std::max(maxX, s.x);
-    minY = std::min(minY, s.y);
-    maxY = std::max(maxY, s.y);
+    const MapPoint p = transformed<kFlat>(points[i], m);
+    map[i] = p;
+    if constexpr (kNear) {
+      screen[i] = {f.halfWidth + static_cast<std::int32_t>(f.scale * (p.x - f.cx)),
+                   f.halfHeight - static_cast<std::int32_t>(f.scale * (p.y - f.cy))};
+    } else {
+      screen[i] = f.toScreen(p);
+    }
   }
-  const bool tiny = n > 0 && maxX - minX < 4 && maxY - minY < 4;
-  if (tiny) {
-    m_cells.resize(n);
-    for (std::size_t i = 0; i < n; ++i)
-      m_cells[i] = static_cast<std::uint8_t>((m_screenPoints[i].y - minY) * 4 +
-                                             (m_screenPoints[i].x - minX));
-    std::fill(std::begin(m_drawnPairs), std::end(m_drawnPairs), 0);
+}
+
+} // namespace
+
+namespace {
+
+constexpr std::uint32_t kOutsideBox = ~std::uint32_t{0};
+
+// The cell of every point of a model whose screen box (top left pixel (x0,
+// y0)) is known to fit the 4 × 4 cells, and the points' map points; returns
+// the cells that hold a point (kOutsideBox should one fall outside).
+template <bool kFlat>
+std::uint32_t cellsInBox(const std::vector<ModelPoint>& points, const double (&m)[4][2],
+                         const MapFrame& f, int x0, int y0, MapPoint* map, std::uint8_t* cells) {
+  std::uint32_t occupied = 0;
+  const std::size_t n = points.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const MapPoint p = transformed<kFlat>(points[i], m);
+    map[i] = p;
+    const int x = f.halfWidth + static_cast<std::int32_t>(f.scale * (p.x - f.cx)) - x0;
+    const int y = f.halfHeight - static_cast<std::int32_t>(f.scale * (p.y - f.cy)) - y0;
+    // Never expected; should a point fall outside all the same, the model
+    // is drawn the long way.
+    if (static_cast<unsigned>(x) >= 4u || static_cast<unsigned>(y) >= 4u) return kOutsideBox;
+    cells[i] = static_cast<std::uint8_t>(y * 4 + x);
+    occupied |= 1u << cells[i];
   }
-  // Inlined: most of the whole map's time goes to these few-pixel models.
-  auto walk = [&](auto&& edge) {
-    if (!level.prepared) {
-      forEachEdge(level, edge);
+  return occupied;
+}
+
+} // namespace
+
+void MapPainter::wireframe(const WireLevel& level, const double (&m)[4][2], std::uint32_t colour) {
+  const bool flat = level.prepared && level.flatUsable && m[2][0] == 0.0 && m[2][1] == 0.0;
+  const std::vector<ModelPoint>& vertices =
+      !level.prepared ? level.vertices : flat ? level.flatPoints : level.points;
+  const std::vector<WireEdge>& edges = flat ? level.flatEdges : level.edges;
+  const std::size_t n = vertices.size();
+  // Scratch space only grows: refilling it on every model costs more than the model.
+  if (m_mapPoints.size() < n) m_mapPoints.resize(n);
+  if (m_screenPoints.size() < n) m_screenPoints.resize(n);
+  if (m_cells.size() < n) m_cells.resize(n);
+  MapPoint* map = m_mapPoints.data();
+  ScreenPoint* screen = m_screenPoints.data();
+  std::uint8_t* cells = m_cells.data();
+
+  // A model within a 4 × 4 pixel box that lies inside the buffer: each line
+  // between two cells of the box sets the pixels the stepper sets between
+  // them, so the model's pixels are gathered as a mask of the box's cells
+  // and written once. `cells` holds each point's cell.
+  auto gatherCells = [&](std::int64_t x0, std::int64_t y0, std::uint32_t occupied) {
+    const WireCells::Lines& lines = WireCells::lines();
+    constexpr unsigned kCells = WireCells::kCells;
+    // No line can set more than the lines between every two occupied cells
+    // do: once those are all set, the rest of the edges add nothing.
+    std::uint32_t most = 0;
+    for (std::uint32_t from = occupied; from != 0; from &= from - 1)
+      for (std::uint32_t to = occupied; to != 0; to &= to - 1)
+        most |= lines[static_cast<unsigned>(std::countr_zero(from)) * kCells +
+                      static_cast<unsigned>(std::countr_zero(to))];
+    std::uint32_t mask = 0;
+    auto gather = [&](std::uint32_t a, std::uint32_t b, bool skipPoint) {
+      const unsigned ca = cells[a], cb = cells[b];
+      // Ends on two pixels lie on two map points: the line is drawn.
+      if (ca != cb)
+        mask |= lines[ca * kCells + cb];
+      else if (!(mask >> ca & 1u) && !(skipPoint && map[a].x == map[b].x && map[a].y == map[b].y))
+        mask |= 1u << ca;
+    };
+    if (level.prepared) {
+      for (const WireEdge& e : edges) {
+        gather(e.a, e.b, e.skipPoint);
+        if (mask == most) break;
+      }
+    } else {
+      forEachEdge(level, gather);
+    }
+    WireCells::write(m_target, mask, x0, y0, colour);
+  };
+
+  // The screen box of the whole model from its bounds, before any point is
+  // turned. Each step from a model point to its pixel (the double sums, the
+  // rounding to float, the float difference and product, the truncation)
+  // never decreases as its input grows, so the pixels of the box's extreme
+  // corners (widened far beyond any rounding of the sums) bound every point's
+  // pixel.
+  bool near = false;
+  if (level.prepared && level.finite && n > 0 &&
+      std::all_of(&m[0][0], &m[0][0] + 8, [](double v) { return std::isfinite(v); })) {
+    const double lows[3] = {level.low.x, level.low.y, level.low.z};
+    const double highs[3] = {level.high.x, level.high.y, level.high.z};
+    double lo[2], hi[2];
+    for (int j = 0; j < 2; ++j) {
+      lo[j] = hi[j] = m[3][j];
+      double size = std::fabs(m[3][j]);
+      for (int k = 0; k < (flat ? 2 : 3); ++k) {
+        const double a = lows[k] * m[k][j], b = highs[k] * m[k][j];
+        lo[j] += std::min(a, b);
+        hi[j] += std::max(a, b);
+        size += std::max(std::fabs(a), std::fabs(b));
+      }
+      const double margin = size * 1e-9;
+      lo[j] -= margin;
+      hi[j] += margin;
+    }
+    const ScreenPoint first = m_frame.toScreen(mapPoint(lo[0], hi[1]));
+    const ScreenPoint last = m_frame.toScreen(mapPoint(hi[0], lo[1]));
+    if (first == last) {
+      // Every point on one pixel: every line drawn is that pixel.
+      if (!m_target.inside(first.x, first.y)) return;
+      bool draws = flat ? level.flatAlwaysDraws : level.alwaysDraws;
+      for (std::size_t k = 0; !draws && k < edges.size(); ++k) {
+        const MapPoint p = flat ? transformed<true>(vertices[edges[k].a], m)
+                                : transformed<false>(vertices[edges[k].a], m);
+        const MapPoint q = flat ? transformed<true>(vertices[edges[k].b], m)
+                                : transformed<false>(vertices[edges[k].b], m);
+        draws = !(p.x == q.x && p.y == q.y);
+      }
+      if (draws) m_target.setPixel(first.x, first.y, colour);
       return;
     }
-    for (const WireEdge& e : level.edges) edge(e.a, e.b, e.skipPoint);
-  };
-  if (tiny) {
-    walk([&](std::uint32_t a, std::uint32_t b, bool skipPoint) {
-      const unsigned pair = m_cells[a] * 16u + m_cells[b];
-      const std::uint64_t bit = std::uint64_t{1} << (pair & 63u);
-      if (m_drawnPairs[pair >> 6] & bit) return;
-      if (skipPoint && m_mapPoints[a].x == m_mapPoints[b].x && m_mapPoints[a].y == m_mapPoints[b].y)
+    if (WireCells::fits(m_target, first.x, first.y, last.x, last.y)) {
+      // The bounds alone put the model in a box: each point's cell straight away.
+      const int x0 = static_cast<int>(first.x), y0 = static_cast<int>(first.y);
+      const std::uint32_t occupied =
+          flat ? cellsInBox<true>(vertices, m, m_frame, x0, y0, map, cells)
+               : cellsInBox<false>(vertices, m, m_frame, x0, y0, map, cells);
+      if (occupied != kOutsideBox) {
+        gatherCells(x0, y0, occupied);
         return;
-      m_drawnPairs[pair >> 6] |= bit;
-      drawLine(m_target, m_screenPoints[a], m_screenPoints[b], colour);
-    });
-  } else {
-    walk([&](std::uint32_t a, std::uint32_t b, bool skipPoint) { edge(a, b, skipPoint, colour); });
+      }
+    }
+    constexpr std::int64_t kNearLimit = std::int64_t{1} << 30;
+    near = first.x > -kNearLimit && first.y > -kNearLimit && last.x < kNearLimit &&
+           last.y < kNearLimit;
   }
+
+  if (flat)
+    near ? transformAll<true, true>(vertices, m, m_frame, map, screen)
+         : transformAll<true, false>(vertices, m, m_frame, map, screen);
+  else
+    near ? transformAll<false, true>(vertices, m, m_frame, map, screen)
+         : transformAll<false, false>(vertices, m, m_frame, map, screen);
+  std::int64_t minX = INT64_MAX, minY = INT64_MAX, maxX = INT64_MIN, maxY = INT64_MIN;
+  for (std::size_t i = 0; i < n; ++i) {
+    minX = std::min(minX, screen[i].x);
+    maxX = std::max(maxX, screen[i].x);
+    minY = std::min(minY, screen[i].y);
+    maxY = std::max(maxY, screen[i].y);
+  }
+  const bool tiny = n > 0 && WireCells::fits(m_target, minX, minY, maxX, maxY);
+  if (!tiny) {
+    if (!level.prepared) {
+      forEachEdge(level, [&](std::uint32_t a, std::uint32_t b, bool skipPoint) {
+        edge(a, b, skipPoint, colour);
+      });
+      return;
+    }
+    for (const WireEdge& e : edges) edge(e.a, e.b, e.skipPoint, colour);
+    return;
+  }
+  std::uint32_t occupied = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    cells[i] = static_cast<std::uint8_t>((screen[i].y - minY) * 4 + (screen[i].x - minX));
+    occupied |= 1u << cells[i];
+  }
+  gatherCells(minX, minY, occupied);
 }
 
 void MapPainter::collisionWireframe(const WireCollision& collision, const double (&m)[4][2],
@@ -498,6 +906,14 @@ void MapPainter::collisionWireframe(const WireCollision& collision, const double
   }
 }
 
+const WireModel* MapPainter::graphicOf(const mission::CatalogRecord& record) {
+  if (!m_scene.models) return nullptr;
+  ModelEntry& entry = m_models[(reinterpret_cast<std::uintptr_t>(&record) / sizeof(mission::CatalogRecord)) %
+                               m_models.size()];
+  if (entry.record != &record) entry = {&record, m_scene.models->model(record, kModelCacheGraphic)};
+  return entry.model;
+}
+
 void MapPainter::drawItem(const mission::MissionDocument& document, int index, DrawMode mode,
                           std::int32_t dx, std::int32_t dy) {
   if (index < 0 || index >= document.itemCount()) return;
@@ -508,8 +924,7 @@ void MapPainter::drawItem(const mission::MissionDocument& document, int index, D
 
   // 1. Record, model, position, heading, colour.
   const mission::CatalogRecord* record = recordOf(m_scene.catalog, item);
-  const WireModel* model =
-      record && m_scene.models ? m_scene.models->model(*record, kModelCacheGraphic) : nullptr;
+  const WireModel* model = record ? graphicOf(*record) : nullptr;
   std::int32_t mx = dx, my = dy;
   if (item.isMapTile()) {
     // Tiles move by whole metres.
@@ -542,7 +957,8 @@ void MapPainter::drawItem(const mission::MissionDocument& document, int index, D
   const double bottom = std::max(kCullBottom, static_cast<double>(m_frame.height));
   if (sx + r < 0 || sx - r > right || sy + r < 0 || sy - r > bottom) return;
 
-  const SymbolFrame frame = SymbolFrame::of(origin, heading);
+  // Symbols only: a model has its own transform.
+  auto frame = [&] { return SymbolFrame::of(origin, heading); };
   const double wpDistance = item.wpdistance;
 
   // 4. By class.
@@ -560,12 +976,12 @@ void MapPainter::drawItem(const mission::MissionDocument& document, int index, D
     drawModel = true;
     break;
   case mission::kClassPerson:
-    diamond(frame, 1.0, c, (flags & kFlagFovCones) ? 180 : 0);
+    diamond(frame(), 1.0, c, (flags & kFlagFovCones) ? 180 : 0);
     return;
   case mission::kClassMarker:
     switch (item.type_id) {
     case 2044:
-    case 6006: rangeMarker(frame, wpDistance, c); return;
+    case 6006: rangeMarker(frame(), wpDistance, c); return;
     case 6005:
     case 6026:
     case 6027:
@@ -573,20 +989,20 @@ void MapPainter::drawItem(const mission::MissionDocument& document, int index, D
     case 6092:
     case 6093:
       if (flags & kFlagWpDist) circle(origin, wpDistance, pick(0xFF8F00));
-      diamond(frame, 1.0, pick(0x0000FF));
+      diamond(frame(), 1.0, pick(0x0000FF));
       return;
     default: {
       const std::string_view name = record ? mission::textOf(record->name) : std::string_view{};
       if (startsWith(name, "snd"))
-        speaker(frame, pick(0xFF8F00));
+        speaker(frame(), pick(0xFF8F00));
       else if (startsWith(name, "start"))
-        startTriangle(frame, pick(0x009186));
+        startTriangle(frame(), pick(0x009186));
       else if (startsWith(name, "null"))
-        nullCircle(frame, pick(kRed));
+        nullCircle(frame(), pick(kRed));
       else if (endsWith(name, "base"))
-        baseSquare(frame, pick(0x0000FF));
+        baseSquare(frame(), pick(0x0000FF));
       else
-        diamond(frame, 1.0, pick(0x0000FF));
+        diamond(frame(), 1.0, pick(0x0000FF));
       return;
     }
     }
@@ -603,7 +1019,7 @@ void MapPainter::drawItem(const mission::MissionDocument& document, int index, D
         tileOutline(origin, c == kYellow ? kYellow : kBlack);
       }
     } else {
-      ruler(frame, item.extra_bheight / 65536.0, pick(kWhite));
+      ruler(frame(), item.extra_bheight / 65536.0, pick(kWhite));
     }
     return;
   default: drawModel = true; break;
@@ -612,7 +1028,7 @@ void MapPainter::drawItem(const mission::MissionDocument& document, int index, D
 
   // 5. The model.
   if (!model) {
-    cross(frame, 1.0, pick(kRed));
+    cross(frame(), 1.0, pick(kRed));
     return;
   }
   double m[4][2];
@@ -622,12 +1038,12 @@ void MapPainter::drawItem(const mission::MissionDocument& document, int index, D
     if (model->hasCollision)
       collisionWireframe(model->collision, m, c);
     else
-      cross(frame, 10.0, kRed);
+      cross(frame(), 10.0, kRed);
     return;
   }
   const int levels = static_cast<int>(model->levels.size());
   if (levels == 0) {
-    cross(frame, 1.0, pick(kRed));
+    cross(frame(), 1.0, pick(kRed));
     return;
   }
   int level = std::min(levelOfDetail(r, levels), levels - 1);

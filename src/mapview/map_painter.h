@@ -4,6 +4,7 @@
 // serves one redraw; the renderer (map_renderer.h) decides what is drawn and in
 // which order.
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -132,11 +133,16 @@ class MapPainter {
   std::vector<ScreenPoint> m_screenPoints;
   // A model that covers only a few pixels (the whole map zoomed out) repeats
   // the same short lines many times over: then each vertex has its cell in a
-  // 4 × 4 pixel box and every ordered pair of cells is drawn once. The same
-  // two end points give the same pixels in the same colour, so the picture
-  // does not change.
+  // 4 × 4 pixel box, and the pixels of its lines are gathered per cell.
   std::vector<std::uint8_t> m_cells;
-  std::uint64_t m_drawnPairs[4] = {};
+  // The graphic models of the catalog records this painter has met: the
+  // source does not change while one painter draws.
+  struct ModelEntry {
+    const mission::CatalogRecord* record = nullptr;
+    const WireModel* model = nullptr;
+  };
+  std::array<ModelEntry, 64> m_models{};
+  const WireModel* graphicOf(const mission::CatalogRecord& record);
 };
 
 // The level of detail drawn for a model of `levels` levels at screen radius r.

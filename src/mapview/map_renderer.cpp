@@ -270,8 +270,13 @@ void drawItems(RenderTarget& target, const MapFrame& frame, const MapScene& scen
   const int count = doc.itemCount();
   // Items lie anywhere on the picture in item order, so each one's pixels are
   // usually out of the cache: the rows around an item a few places ahead are
-  // asked for early.
-  constexpr int kAhead = 16, kRows = 3;
+  // asked for early. Its record is asked for further ahead still, so that
+  // reading its position for that does not wait on memory.
+  constexpr int kAhead = 16, kRecordAhead = 2 * kAhead, kRows = 3;
+  auto prefetchRecord = [&](int i) {
+    if (i >= count) return;
+    __builtin_prefetch(&doc.items[static_cast<std::size_t>(i)].position, 0);
+  };
   auto prefetch = [&](int i) {
     if (i >= count) return;
     double px, py;
@@ -280,8 +285,10 @@ void drawItems(RenderTarget& target, const MapFrame& frame, const MapScene& scen
     for (int r = -kRows; r <= kRows; ++r)
       __builtin_prefetch(target.row(static_cast<int>(py) + r) + static_cast<int>(px), 1);
   };
+  for (int i = 0; i < kRecordAhead; ++i) prefetchRecord(i);
   for (int i = 0; i < kAhead; ++i) prefetch(i);
   for (int i = 0; i < count; ++i) {
+    prefetchRecord(i + kRecordAhead);
     prefetch(i + kAhead);
     if (doc.items[static_cast<std::size_t>(i)].isMapTile()) continue;
     if (itemVisible(scene, doc, i)) painter.drawItem(doc, i, DrawMode::Normal);

@@ -83,19 +83,25 @@ bool clipLine(ScreenPoint& a, ScreenPoint& b, int width, int height);
 inline void stepInside(RenderTarget& target, int x0, int y0, int x1, int y1, std::uint32_t colour) {
   const int dx = x1 - x0, dy = y1 - y0;
   const int adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+  // Ends at most a pixel apart set just the ends (most lines of a far zoom).
+  if (adx <= 1 && ady <= 1) {
+    target.row(y0)[x0] = colour;
+    target.row(y1)[x1] = colour;
+    return;
+  }
+  // The slope in 32 bits where it fits: the same quotient, a cheaper division.
+  auto slopeOf = [](int d, int n) -> std::int64_t {
+    if (n < 32768) return (d * 65536) / n;
+    return (static_cast<std::int64_t>(d) << 16) / n;
+  };
   if (adx >= ady) {
-    if (adx == 0) {
-      target.row(y0)[x0] = colour;
-      return;
-    }
     const int sx = dx > 0 ? 1 : -1;
     if (dy == 0) {
       std::uint32_t* row = target.row(y0);
       for (int i = 0, x = x0; i <= adx; ++i, x += sx) row[x] = colour;
       return;
     }
-    const std::int64_t slope = adx == ady ? (dy > 0 ? 65536 : -65536)
-                                          : (static_cast<std::int64_t>(dy) << 16) / adx;
+    const std::int64_t slope = adx == ady ? (dy > 0 ? 65536 : -65536) : slopeOf(dy, adx);
     std::int64_t y = (static_cast<std::int64_t>(y0) << 16) + 0x8000;
     for (int i = 0, x = x0; i <= adx; ++i, x += sx, y += slope)
       target.row(static_cast<int>(y >> 16))[x] = colour;
@@ -105,7 +111,7 @@ inline void stepInside(RenderTarget& target, int x0, int y0, int x1, int y1, std
       for (int i = 0, y = y0; i <= ady; ++i, y += sy) target.row(y)[x0] = colour;
       return;
     }
-    const std::int64_t slope = (static_cast<std::int64_t>(dx) << 16) / ady;
+    const std::int64_t slope = slopeOf(dx, ady);
     std::int64_t x = (static_cast<std::int64_t>(x0) << 16) + 0x8000;
     for (int i = 0, y = y0; i <= ady; ++i, y += sy, x += slope) target.row(y)[x >> 16] = colour;
   }

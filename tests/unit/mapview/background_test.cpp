@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "mapview/map_renderer.h"
 #include "mapview/mode_texts.h"
@@ -38,6 +39,14 @@ TEST(MapFrame, TransformsTruncateEachProductTowardZero) {
   // Pixel (53, 40): (1000 + 3 / 0.5) × 256; the camera z truncated.
   EXPECT_EQ(f.toWorld(53, 40), (WorldPosition{1006 * 256, 2000 * 256, 77}));
   EXPECT_EQ(f.toWorld(50, 43), (WorldPosition{1000 * 256, (2000 - 6) * 256, 77}));
+  // Pixels as far out as an int reaches land far out on their own side
+  // (the difference to the centre does not wrap round).
+  constexpr int kLow = std::numeric_limits<int>::min(), kHigh = std::numeric_limits<int>::max();
+  const WorldPosition farLeftUp = f.toWorld(kLow, kLow), farRightDown = f.toWorld(kHigh, kHigh);
+  EXPECT_EQ(farLeftUp.x, std::numeric_limits<std::int32_t>::min());
+  EXPECT_EQ(farLeftUp.y, std::numeric_limits<std::int32_t>::max());
+  EXPECT_EQ(farRightDown.x, std::numeric_limits<std::int32_t>::max());
+  EXPECT_EQ(farRightDown.y, std::numeric_limits<std::int32_t>::min());
 }
 
 // Colour of height-grid cell (row, column): unique per cell, with alpha.

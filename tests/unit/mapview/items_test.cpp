@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <array>
 #include <functional>
+#include <limits>
+#include <random>
 
 #include "mapview/map_painter.h"
 #include "mapview/palette.h"
@@ -487,6 +490,165 @@ TEST(MapItems, ShortcutsDrawTheSamePixelsAsEveryEdge) {
                 expected)
           << "prepared, zoom " << zoom << " step " << step;
     }
+}
+
+// Every edge of a level's groups drawn as a world line, as a level is defined.
+void drawEveryEdge(MapPainter& p, const WireLevel& level, const double (&m)[4][2]) {
+  auto at = [&](std::uint32_t i) {
+    const ModelPoint& v = level.vertices[i];
+    return MapPoint{static_cast<float>(v.x * m[0][0] + v.y * m[1][0] + v.z * m[2][0] + m[3][0]),
+                    static_cast<float>(v.x * m[0][1] + v.y * m[1][1] + v.z * m[2][1] + m[3][1])};
+  };
+  auto line = [&](std::uint32_t a, std::uint32_t b, bool skipPoint) {
+    const MapPoint pa = at(a), pb = at(b);
+    if (skipPoint && pa.x == pb.x && pa.y == pb.y) return;
+    p.worldLine(pa, pb, 0xFFFFFF);
+  };
+  for (const WireGroup& g : level.groups) {
+    const auto& ix = g.indices;
+    if (!g.strip) {
+      for (std::size_t t = 0; t + 2 < ix.size(); t += 3) {
+        line(ix[t], ix[t + 1], true);
+        line(ix[t + 1], ix[t + 2], true);
+        line(ix[t + 2], ix[t], true);
+      }
+      continue;
+    }
+    line(ix[0], ix[1], false);
+    for (std::size_t k = 2; k < ix.size(); ++k) {
+      if (ix[k - 2] == ix[k - 1] || ix[k - 1] == ix[k] || ix[k - 2] == ix[k]) continue;
+      line(ix[k], ix[k - 1], false);
+      line(ix[k], ix[k - 2], false);
+    }
+  }
+}
+
+// Upright items are drawn from the level's flat outline, a model that the
+// bounds put on one pixel as that pixel, a few-pixel model from its cells:
+// under any turn, tilt, size, zoom and position (across the buffer's edges
+// too) the pixels must be those of every edge.
+TEST(MapItems, WireframeShortcutsMatchEveryEdgeUnderAnyTransform) {
+  MapFixture map(40, 32);
+  // A hut: walls of list triangles between a floor ring and a roof ring
+  // straight above it, an upright needle, and a roof strip whose first edge
+  // runs straight up (drawn even on one map point when upright).
+  WireLevel hut;
+  constexpr std::uint32_t kSides = 7;
+  for (std::uint32_t i = 0; i < kSides; ++i) {
+    const double a = i * 2 * 3.14159265358979 / kSides;
+    const float x = 2.5f * static_cast<float>(std::cos(a)), y = 1.5f * static_cast<float>(std::sin(a));
+    hut.vertices.push_back({x, y, 0});
+    hut.vertices.push_back({x, y, 2.5f});
+  }
+  WireGroup walls{false, {}};
+  for (std::uint32_t i = 0; i < kSides; ++i) {
+    const std::uint32_t j = (i + 1) % kSides;
+    walls.indices.insert(walls.indices.end(), {2 * i, 2 * j, 2 * i + 1, 2 * j, 2 * j + 1, 2 * i + 1});
+  }
+  hut.groups.push_back(walls);
+  hut.vertices.push_back({0.3f, 0.2f, 0});
+  hut.vertices.push_back({0.3f, 0.2f, 1});
+  hut.vertices.push_back({0.3f, 0.2f, 4});
+  hut.groups.push_back({false, {2 * kSides, 2 * kSides + 1, 2 * kSides + 2}});
+  hut.groups.push_back({true, {0, 1, 3, 5, 5, 7, 9}});
+  // The same with one roof corner infinitely high: the point lands far away
+  // whatever the tilt, and its lines cross the buffer.
+  WireLevel spire = hut;
+  spire.vertices[3].z = std::numeric_limits<float>::infinity();
+  // A lone upright needle draws nothing at all.
+  WireLevel needle;
+  needle.vertices = {{1, 1, 0}, {1, 1, 1}, {1, 1, 2}};
+  needle.groups.push_back({false, {0, 1, 2}});
+
+  std::mt19937 random(0x16C0FFEE);
+  auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<>(lo, hi)(random); };
+  auto whole = [&](int lo, int hi) { return std::uniform_int_distribution<>(lo, hi)(random); };
+  for (const WireLevel* level : {&hut, &spire, &needle}) {
+    WireLevel prepared = *level;
+    prepared.prepare();
+    for (int trial = 0; trial < 1500; ++trial) {
+      // From a tenth of a pixel per metre to a hundred.
+      const float zoom = static_cast<float>(std::pow(10.0, uniform(-3.4, -0.4)));
+      map.look(uniform(-50, 50), uniform(-50, 50), zoom);
+      // Anywhere over the buffer and a little beyond its edges.
+      const double reach = 30.0 / zoom;
+      const std::int32_t position[3] = {
+          static_cast<std::int32_t>(map.view.cameraX * 256 + uniform(-reach, reach) * 256),
+          static_cast<std::int32_t>(map.view.cameraY * 256 + uniform(-reach, reach) * 256),
+          whole(0, 5) * 65536};
+      const int pitch = whole(0, 2) == 0 ? whole(-40, 40) : 0;
+      const int roll = whole(0, 2) == 0 ? whole(-40, 40) : 0;
+      const std::int32_t scale = std::array{0, 32768, 65536, 200000}[static_cast<std::size_t>(whole(0, 3))];
+      double m[4][2];
+      itemTransform(scale, whole(0, 359), pitch, roll, position, 0, 0, m);
+      const Picture expected = paintedBy(map, [&](MapPainter& p) { drawEveryEdge(p, *level, m); });
+      ASSERT_EQ(paintedBy(map, [&](MapPainter& p) { p.wireframe(prepared, m, 0xFFFFFF); }), expected)
+          << "level " << (level == &hut ? "hut" : level == &spire ? "spire" : "needle") << " trial "
+          << trial << " zoom " << zoom << " pitch " << pitch << " roll " << roll;
+      ASSERT_EQ(paintedBy(map, [&](MapPainter& p) { p.wireframe(*level, m, 0xFFFFFF); }), expected)
+          << "unprepared, trial " << trial;
+    }
+  }
+}
+
+// Circles, cones and outlines that the zoom shrinks to one pixel or a few are
+// drawn from the pixels their bounds give: they must match their lines drawn
+// one by one, wherever they fall on the buffer or across its edges.
+TEST(MapItems, SmallCirclesConesAndOutlinesMatchTheirLines) {
+  MapFixture map(40, 32);
+  std::mt19937 random(0x0C1DC1E5);
+  auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<>(lo, hi)(random); };
+  auto whole = [&](int lo, int hi) { return std::uniform_int_distribution<>(lo, hi)(random); };
+  auto onCircle = [](MapPoint c, double r, double degrees) {
+    const double a = degrees * kDegreeFactor;
+    return MapPoint{static_cast<float>(c.x + r * std::cos(a)), static_cast<float>(c.y + r * std::sin(a))};
+  };
+  for (int trial = 0; trial < 3000; ++trial) {
+    const float zoom = static_cast<float>(std::pow(10.0, uniform(-3.4, -1.0)));
+    map.look(uniform(-50, 50), uniform(-50, 50), zoom);
+    const double reach = 26.0 / zoom;
+    const MapPoint centre{static_cast<float>(std::floor(map.view.cameraX + uniform(-reach, reach))),
+                          static_cast<float>(std::floor(map.view.cameraY + uniform(-reach, reach)))};
+    const double metres = std::array{0.8, 2.0, 8.0, 30.0}[static_cast<std::size_t>(whole(0, 3))];
+    const double r = 256.0 * metres;
+
+    const Picture circle = paintedBy(map, [&](MapPainter& p) {
+      for (int i = 0; i < 36; ++i)
+        p.worldLine(onCircle(centre, r, 10 * i), onCircle(centre, r, 10 * ((i + 1) % 36)), 0xFFFFFF);
+    });
+    ASSERT_EQ(paintedBy(map, [&](MapPainter& p) { p.circle(centre, metres, 0xFFFFFF); }), circle)
+        << "circle, trial " << trial << " zoom " << zoom << " radius " << metres;
+
+    const SymbolFrame frame = SymbolFrame::of(centre, whole(-30, 400));
+    const int opening = std::array{180, 360, 90, 7}[static_cast<std::size_t>(whole(0, 3))];
+    const Picture cone = paintedBy(map, [&](MapPainter& p) {
+      const double first = frame.thetaDegrees - opening / 2.0, last = frame.thetaDegrees + opening / 2.0;
+      MapPoint previous = onCircle(centre, r, first);
+      p.worldLine(centre, previous, 0xFFFFFF);
+      for (double a = first + 10; a < last; a += 10) {
+        const MapPoint next = onCircle(centre, r, a);
+        p.worldLine(previous, next, 0xFFFFFF);
+        previous = next;
+      }
+      const MapPoint end = onCircle(centre, r, last);
+      p.worldLine(previous, end, 0xFFFFFF);
+      p.worldLine(centre, end, 0xFFFFFF);
+    });
+    ASSERT_EQ(paintedBy(map, [&](MapPainter& p) { p.cone(frame, opening, r, 0xFFFFFF); }), cone)
+        << "cone, trial " << trial << " zoom " << zoom << " opening " << opening;
+
+    // A diamond and its heading tick, as the symbols' outlines are drawn.
+    const double k = std::array{0.5468, 1.0, 3.0, 10.0}[static_cast<std::size_t>(whole(0, 3))];
+    const Picture diamond = paintedBy(map, [&](MapPainter& p) {
+      const double corners[][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}, {1, 0}};
+      for (int i = 0; i < 4; ++i)
+        p.worldLine(frame.at(corners[i][0] * k, corners[i][1] * k),
+                    frame.at(corners[i + 1][0] * k, corners[i + 1][1] * k), 0xFFFFFF);
+      p.worldLine(frame.at(0, 0), frame.at(1.3 * k, 0), 0xFFFFFF);
+    });
+    ASSERT_EQ(paintedBy(map, [&](MapPainter& p) { p.diamond(frame, k, 0xFFFFFF); }), diamond)
+        << "diamond, trial " << trial << " zoom " << zoom << " size " << k;
+  }
 }
 
 TEST(MapItems, ItemTransformTurnsPitchesRollsAndScalesModels) {
