@@ -59,6 +59,17 @@ constexpr std::array<std::uint8_t, 256> makeClasses() {
 }
 constexpr std::array<std::uint8_t, 256> kClasses = makeClasses();
 
+// ASCII letters to lower case, every other byte as it is: one lookup per
+// character of every key read.
+constexpr std::array<std::uint8_t, 256> makeLowerAscii() {
+  std::array<std::uint8_t, 256> t{};
+  for (int c = 0; c < 256; ++c)
+    t[static_cast<std::size_t>(c)] =
+        static_cast<std::uint8_t>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return t;
+}
+constexpr std::array<std::uint8_t, 256> kLowerAscii = makeLowerAscii();
+
 std::uint8_t classOf(char c) {
   return kClasses[static_cast<unsigned char>(c)];
 }
@@ -507,7 +518,7 @@ class KeyTable {
     std::uint32_t h = kHashStart;
     for (std::size_t i = 0; i < n; ++i) {
       const char c = word[i];
-      lower[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+      lower[i] = static_cast<char>(kLowerAscii[static_cast<unsigned char>(c)]);
       h = step(h, lower[i]);
     }
     for (std::size_t slot = finish(h) & kMask;; slot = (slot + 1) & kMask) {
