@@ -6,9 +6,9 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
 
 #include "gamedata/export_log.h"
+#include "qt/dialog_driver.h"
 #include "qt/dialog_widgets.h"
 #include "qt/qt_platform.h"
 
@@ -30,11 +30,8 @@ TEST(ExportLogWidget, ShowsTheLogAndEndsWithTheModelsCode) {
     SCOPED_TRACE(testing::Message() << c.errorsLogged << c.closeWindow);
     gamedata::ExportLogDialog model("Mission exported\r\n3 People\r\n", c.errorsLogged);
     QString shown;
-    bool found = false;
-    QTimer::singleShot(0, [&] {
-      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-      if (!dialog) return;
-      found = true;
+    int code = -1;
+    test::whileDialogRuns([&] { code = platform.runDialog(model); }, [&](QDialog* dialog) {
       EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Export Log"));
       if (auto* text = dialog->findChild<QPlainTextEdit*>(QStringLiteral("text1001"))) {
         shown = text->toPlainText();
@@ -45,14 +42,7 @@ TEST(ExportLogWidget, ShowsTheLogAndEndsWithTheModelsCode) {
       else
         dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
     });
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [] {
-      if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
-    });
-    guard.start(5000); // a dialog that never shows its OK button fails, not hangs
-    EXPECT_EQ(platform.runDialog(model), c.code);
-    EXPECT_TRUE(found);
+    EXPECT_EQ(code, c.code);
     EXPECT_EQ(shown, QStringLiteral("Mission exported\n3 People\n"));
   }
 }

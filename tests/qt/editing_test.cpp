@@ -10,10 +10,10 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QTimer>
 #include <QTreeWidget>
 #include <filesystem>
 
+#include "qt/dialog_driver.h"
 #include "qt/dialog_widgets.h"
 #include "qt/main_window.h"
 #include "qt/qt_platform.h"
@@ -69,9 +69,7 @@ TEST(EditingOnTheMap, InsertFromTheDialogDragAndUndo) {
 
     // The dialog: the "People" filter, the first entry, OK.
     QString chosen;
-    QTimer::singleShot(0, [&] {
-      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-      ASSERT_NE(dialog, nullptr);
+    test::whileDialogRuns([&] { click(map, {cx + 10, cy - 5}); }, [&](QDialog* dialog) {
       auto* types = dialog->findChild<QListWidget*>(QStringLiteral("typeFilter"));
       auto* items = dialog->findChild<QTreeWidget*>(QStringLiteral("itemList"));
       ASSERT_TRUE(types && items);
@@ -81,14 +79,6 @@ TEST(EditingOnTheMap, InsertFromTheDialogDragAndUndo) {
       chosen = items->topLevelItem(0)->text(1);
       dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
     });
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [] {
-      if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
-    });
-    guard.start(10000);
-    click(map, {cx + 10, cy - 5});
-    guard.stop();
     ASSERT_EQ(app.document().itemCount(), 1);
     const mission::Item& item = app.document().items[0];
     EXPECT_FALSE(chosen.isEmpty());

@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -20,6 +19,7 @@
 #include "mission/document.h"
 #include "mission/item_catalog.h"
 #include "mission/services.h"
+#include "qt/dialog_driver.h"
 #include "qt/dialog_widgets.h"
 #include "qt/qt_platform.h"
 #include "support/editor_texts.h"
@@ -42,26 +42,9 @@ class SearchDialogsQtTest : public ::testing::Test {
     catalog.loadBytes(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
   }
 
-  // Runs `model` while `drive` works its dialog; a guard closes a dialog left
-  // open so that a fault fails rather than hangs.
   int run(platform::DialogModel& model, std::function<void(QDialog*)> drive) {
-    bool driven = false;
-    QTimer::singleShot(0, [&] {
-      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-      EXPECT_NE(dialog, nullptr);
-      if (!dialog) return;
-      driven = true;
-      drive(dialog);
-    });
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [] {
-      while (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-        d->done(QDialog::Rejected);
-    });
-    guard.start(10000);
-    const int code = qtPlatform.runDialog(model);
-    EXPECT_TRUE(driven);
+    int code = 0;
+    test::whileDialogRuns([&] { code = qtPlatform.runDialog(model); }, drive);
     return code;
   }
   int add(int type, int ssn, int team) {
