@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -432,6 +433,12 @@ namespace {
 // The large sample mission: band-select everything, move it with a key, turn
 // it, delete it, undo three times: the saved file equals the one saved before
 // the edits; redo makes it differ again.
+// A saved mission without its first line, which holds the minute it was
+// saved: a slow run may save the two files in different minutes.
+std::string withoutSavedLine(const std::string& text) {
+  return text.substr(std::min(text.size(), text.find('\n') + 1));
+}
+
 TEST(EditingLargeMission, UndoingEveryEditSavesTheFileAsBefore) {
   const std::filesystem::path game = test::sampleGameDir();
   if (!std::filesystem::exists(game)) GTEST_SKIP() << "no sample game";
@@ -447,7 +454,7 @@ TEST(EditingLargeMission, UndoingEveryEditSavesTheFileAsBefore) {
     app.missionReplaced(0, false);
     const std::string path = (out.path() / "large.mis").string();
     ASSERT_TRUE(writeMissionFile(app, 0, path));
-    const std::string before = test::readFile(path);
+    const std::string before = withoutSavedLine(test::readFile(path));
     // The whole map in the window; the file keeps the zoom, so it goes back.
     const float zoom = app.view().scale;
     app.view().scale = 500.0f / (16384.0f * 256.0f);
@@ -464,10 +471,10 @@ TEST(EditingLargeMission, UndoingEveryEditSavesTheFileAsBefore) {
     EXPECT_FALSE(history(app).canUndo());
     app.view().scale = zoom;
     ASSERT_TRUE(writeMissionFile(app, 0, path));
-    EXPECT_TRUE(test::readFile(path) == before);
+    EXPECT_TRUE(withoutSavedLine(test::readFile(path)) == before);
     keys.keyDown('Y', true, false);
     ASSERT_TRUE(writeMissionFile(app, 0, path));
-    EXPECT_FALSE(test::readFile(path) == before);
+    EXPECT_FALSE(withoutSavedLine(test::readFile(path)) == before);
   }
   std::filesystem::current_path(previous);
 }
