@@ -421,77 +421,6 @@ TEST(MapItems, WireframeEdgesOfListsStripsAndCollisionFaces) {
   EXPECT_EQ(paintedBy(map, [&](MapPainter& p) { p.wireframe(broken, m, 0xFFFFFF); }), blank);
 }
 
-// Zoomed far out a model covers a few pixels and its many edges repeat the
-// same short lines, and a mesh repeats its corners; drawing each repeated
-// line once, between distinct corners, must give the very pixels that drawing
-// every edge gives, wherever the model falls between pixels.
-TEST(MapItems, ShortcutsDrawTheSamePixelsAsEveryEdge) {
-  MapFixture map(64, 64);
-  // A ring of list triangles round the centre, plus a strip across it.
-  WireLevel level;
-  constexpr int kRing = 24;
-  level.vertices.push_back({0, 0, 1});
-  for (int i = 0; i < kRing; ++i) {
-    const double a = i * 2 * 3.14159265358979 / kRing;
-    const float r = 1.0f + 0.7f * static_cast<float>(i % 3);
-    level.vertices.push_back({r * static_cast<float>(std::cos(a)), r * static_cast<float>(std::sin(a)), 0});
-  }
-  WireGroup list{false, {}};
-  for (std::uint32_t i = 1; i <= kRing; ++i) list.indices.insert(list.indices.end(), {0, i, i % kRing + 1});
-  // Corners repeated as a mesh repeats them for faces of their own, drawn
-  // again the other way round.
-  const auto copies = static_cast<std::uint32_t>(level.vertices.size());
-  for (std::uint32_t i = 1; i <= kRing; ++i) level.vertices.push_back(level.vertices[i]);
-  for (std::uint32_t i = 0; i < kRing; ++i)
-    list.indices.insert(list.indices.end(), {copies + (i + 1) % kRing, copies + i, 0});
-  level.groups.push_back(list);
-  level.groups.push_back({true, {1, 7, 13, 19, 19, 4, 10}});
-  WireLevel prepared = level;
-  prepared.prepare();
-  ASSERT_EQ(prepared.points.size(), kRing + 1u);
-  auto everyEdge = [&](MapPainter& p, const double (&m)[4][2]) {
-    auto at = [&](std::uint32_t i) {
-      const ModelPoint& v = level.vertices[i];
-      return MapPoint{static_cast<float>(v.x * m[0][0] + v.y * m[1][0] + v.z * m[2][0] + m[3][0]),
-                      static_cast<float>(v.x * m[0][1] + v.y * m[1][1] + v.z * m[2][1] + m[3][1])};
-    };
-    auto line = [&](std::uint32_t a, std::uint32_t b, bool skipPoint) {
-      const MapPoint pa = at(a), pb = at(b);
-      if (skipPoint && pa.x == pb.x && pa.y == pb.y) return;
-      p.worldLine(pa, pb, 0xFFFFFF);
-    };
-    const auto& ix = level.groups[0].indices;
-    for (std::size_t t = 0; t + 2 < ix.size(); t += 3) {
-      line(ix[t], ix[t + 1], true);
-      line(ix[t + 1], ix[t + 2], true);
-      line(ix[t + 2], ix[t], true);
-    }
-    const auto& st = level.groups[1].indices;
-    line(st[0], st[1], false);
-    for (std::size_t k = 2; k < st.size(); ++k) {
-      if (st[k - 2] == st[k - 1] || st[k - 1] == st[k] || st[k - 2] == st[k]) continue;
-      line(st[k], st[k - 1], false);
-      line(st[k], st[k - 2], false);
-    }
-  };
-  // Zooms from under a pixel across to about six pixels across (beyond the
-  // few-pixel box) and a close look, at positions a fraction of a pixel
-  // apart, turned.
-  for (const float zoom : {0.0006f, 0.0015f, 0.003f, 0.0045f, 0.08f})
-    for (int step = 0; step < 12; ++step) {
-      map.look(0, 0, zoom);
-      const std::int32_t position[3] = {step * 9000 - 50000, step * 5300 - 30000, 0};
-      double m[4][2];
-      itemTransform(0, step * 37, 0, 0, position, 0, 0, m);
-      const Picture expected = paintedBy(map, [&](MapPainter& p) { everyEdge(p, m); });
-      EXPECT_EQ(paintedBy(map, [&](MapPainter& p) { p.wireframe(level, m, 0xFFFFFF); }), expected)
-          << "zoom " << zoom << " step " << step;
-      EXPECT_EQ(paintedBy(map, [&](MapPainter& p) { p.wireframe(prepared, m, 0xFFFFFF); }),
-                expected)
-          << "prepared, zoom " << zoom << " step " << step;
-    }
-}
-
 // Every edge of a level's groups drawn as a world line, as a level is defined.
 void drawEveryEdge(MapPainter& p, const WireLevel& level, const double (&m)[4][2]) {
   auto at = [&](std::uint32_t i) {
@@ -522,6 +451,54 @@ void drawEveryEdge(MapPainter& p, const WireLevel& level, const double (&m)[4][2
     }
   }
 }
+
+// Zoomed far out a model covers a few pixels and its many edges repeat the
+// same short lines, and a mesh repeats its corners; drawing each repeated
+// line once, between distinct corners, must give the very pixels that drawing
+// every edge gives, wherever the model falls between pixels.
+TEST(MapItems, ShortcutsDrawTheSamePixelsAsEveryEdge) {
+  MapFixture map(64, 64);
+  // A ring of list triangles round the centre, plus a strip across it.
+  WireLevel level;
+  constexpr int kRing = 24;
+  level.vertices.push_back({0, 0, 1});
+  for (int i = 0; i < kRing; ++i) {
+    const double a = i * 2 * 3.14159265358979 / kRing;
+    const float r = 1.0f + 0.7f * static_cast<float>(i % 3);
+    level.vertices.push_back({r * static_cast<float>(std::cos(a)), r * static_cast<float>(std::sin(a)), 0});
+  }
+  WireGroup list{false, {}};
+  for (std::uint32_t i = 1; i <= kRing; ++i) list.indices.insert(list.indices.end(), {0, i, i % kRing + 1});
+  // Corners repeated as a mesh repeats them for faces of their own, drawn
+  // again the other way round.
+  const auto copies = static_cast<std::uint32_t>(level.vertices.size());
+  for (std::uint32_t i = 1; i <= kRing; ++i) level.vertices.push_back(level.vertices[i]);
+  for (std::uint32_t i = 0; i < kRing; ++i)
+    list.indices.insert(list.indices.end(), {copies + (i + 1) % kRing, copies + i, 0});
+  level.groups.push_back(list);
+  level.groups.push_back({true, {1, 7, 13, 19, 19, 4, 10}});
+  WireLevel prepared = level;
+  prepared.prepare();
+  ASSERT_EQ(prepared.points.size(), kRing + 1u);
+
+  // Zooms from under a pixel across to about six pixels across (beyond the
+  // few-pixel box) and a close look, at positions a fraction of a pixel
+  // apart, turned.
+  for (const float zoom : {0.0006f, 0.0015f, 0.003f, 0.0045f, 0.08f})
+    for (int step = 0; step < 12; ++step) {
+      map.look(0, 0, zoom);
+      const std::int32_t position[3] = {step * 9000 - 50000, step * 5300 - 30000, 0};
+      double m[4][2];
+      itemTransform(0, step * 37, 0, 0, position, 0, 0, m);
+      const Picture expected = paintedBy(map, [&](MapPainter& p) { drawEveryEdge(p, level, m); });
+      EXPECT_EQ(paintedBy(map, [&](MapPainter& p) { p.wireframe(level, m, 0xFFFFFF); }), expected)
+          << "zoom " << zoom << " step " << step;
+      EXPECT_EQ(paintedBy(map, [&](MapPainter& p) { p.wireframe(prepared, m, 0xFFFFFF); }),
+                expected)
+          << "prepared, zoom " << zoom << " step " << step;
+    }
+}
+
 
 // Upright items are drawn from the level's flat outline, a model that the
 // bounds put on one pixel as that pixel, a few-pixel model from its cells:
